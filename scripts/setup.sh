@@ -8,7 +8,7 @@ packages=(
   libluajit-5.1-dev luajit libtolua++5.1-dev lua-socket-dev
   zlib1g-dev libcurl4-openssl-dev curl rapidjson-dev libminizip-dev
   libglew-dev libglfw3-dev libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth libgl1-mesa-dri x11-utils imagemagick xdotool
+  xvfb xauth libgl1-mesa-dri x11-utils imagemagick xdotool libx11-dev
   clang libclang-rt-14-dev python3-websockets
   libtinyxml2-dev
   libchipmunk-dev

@@ -294,8 +294,11 @@ void Director::mainLoop() {
         drawScene();
     } else {
         // Posted work from other threads still arrives while not animating;
-        // held, as in drawScene.
+        // held, as in drawScene. The window's events are read too: a
+        // minimised window's restore (which starts the animation again) and
+        // its close come only from them.
         RefPtr<Scheduler>(_scheduler)->runFunctionsPostedToEngineThread();
+        if (_openGLView) RefPtr<GLView>(_openGLView)->pollEvents();
     }
     PoolManager::getInstance()->getCurrentPool()->clear();
     // After the drain: a node that only its debt holds is told now, and goes.

@@ -4,8 +4,10 @@
 // window events (GLView::pollEvents feeds the EventDispatcher), scene
 // switch, the colour buffer cleared where a GL context is current, visit of
 // the running scene (nodes queue render commands), the renderer's run of
-// those commands, buffer swap, then the autorelease pool is drained. Tests
-// drive frames by calling mainLoop() directly.
+// those commands, buffer swap, then the autorelease pool is drained. With
+// the animation stopped (a minimised window) no frame runs, but posted work
+// and the window's events are still taken. Tests drive frames by calling
+// mainLoop() directly.
 #pragma once
 
 #include <chrono>

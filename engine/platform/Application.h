@@ -67,6 +67,8 @@ public:
 
     // Launches (applicationDidFinishLaunching, once), then runs a frame every
     // animation interval until the window closes or Director::end is called.
+    // While the animation is stopped (minimised) each interval only takes the
+    // window's events and posted work, and the loop sleeps between them.
     // Returns 0, or 1 when the launch failed.
     int run();
 

@@ -10,6 +10,7 @@
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/IMEDispatcher.h"
 #include "engine/base/Touch.h"
+#include "engine/platform/WindowKeys.h"
 
 namespace veng {
 
@@ -208,13 +209,13 @@ constexpr int kKeyKeypadEnter = 335;
 
 }  // namespace
 
-void GLView::handleKey(int keyCode, bool pressed) {
-    EventKeyboard event(keyCode, pressed);
+void GLView::handleKey(int windowKey, bool pressed) {
+    EventKeyboard event(keyCodeFromWindowKey(windowKey), pressed);
     Director::getInstance()->getEventDispatcher()->dispatchEvent(&event);
     if (!pressed) return;
-    if (keyCode == kKeyBackspace)
+    if (windowKey == kKeyBackspace)
         IMEDispatcher::sharedDispatcher()->dispatchDeleteBackward();
-    else if (keyCode == kKeyEnter || keyCode == kKeyKeypadEnter)
+    else if (windowKey == kKeyEnter || windowKey == kKeyKeypadEnter)
         IMEDispatcher::sharedDispatcher()->dispatchInsertText("\n", 1);
 }
 

@@ -2,12 +2,13 @@
 // and the path by which pointer and key input reaches the EventDispatcher.
 //
 // Input path (kept simple on purpose): the window layer calls handleMouse*
-// and handleKey with window coordinates (origin top left, in frame pixels).
-// The left button is the one touch (id 0): press = touch began, move while
-// pressed = touch moved, release = touch ended. Every button, move and wheel
-// also gives an EventMouse, and keys an EventKeyboard; characters, Backspace
-// and Enter go to the text input (IMEDispatcher). Tests and headless
-// runs call the same functions.
+// with window coordinates (origin top left, in frame pixels) and handleKey
+// with the window library's key numbers. The left button is the one touch
+// (id 0): press = touch began, move while pressed = touch moved, release =
+// touch ended. Every button, move and wheel also gives an EventMouse, and
+// keys an EventKeyboard with the engine's key code; characters, Backspace
+// and Enter go to the text input (IMEDispatcher). Tests and headless runs
+// call the same functions.
 #pragma once
 
 #include <string>
@@ -99,9 +100,11 @@ public:
     void handleMouseButton(int button, bool pressed, float windowX, float windowY);
     void handleMouseMove(float windowX, float windowY);
     void handleMouseScroll(float dx, float dy);
-    // A key also reaches the text input: Backspace (259) as a deletion,
-    // Enter (257, and 335 on the keypad) as the text "\n".
-    void handleKey(int keyCode, bool pressed);
+    // `windowKey` is the window library's (GLFW's) number; the keyboard
+    // listeners hear the engine's key code for it. A key also reaches the
+    // text input: Backspace (259) as a deletion, Enter (257, and 335 on the
+    // keypad) as the text "\n".
+    void handleKey(int windowKey, bool pressed);
     // A typed character (a Unicode code point) goes to the text input as UTF-8.
     void handleChar(unsigned int codepoint);
     // Drops a touch in progress (window lost focus, view ended).

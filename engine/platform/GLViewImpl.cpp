@@ -204,6 +204,19 @@ void GLViewImpl::setFrameSize(float width, float height) {
         int h = saturated<int>(_screenSize.height * _frameZoomFactor);
         if (w > 0 && h > 0) glfwSetWindowSize(_window, w, h);
     }
+    applyViewport();
+}
+
+void GLViewImpl::setDesignResolutionSize(float width, float height, ResolutionPolicy policy) {
+    GLView::setDesignResolutionSize(width, height, policy);
+    applyViewport();
+}
+
+void GLViewImpl::followWindowSize(int width, int height) {
+    // The window's size is the frame's times the zoom; the window already
+    // has it, so only the view's sizes change.
+    GLView::setFrameSize(width / _frameZoomFactor, height / _frameZoomFactor);
+    applyViewport();
 }
 
 void GLViewImpl::setFrameZoomFactor(float zoomFactor) {
@@ -213,11 +226,15 @@ void GLViewImpl::setFrameZoomFactor(float zoomFactor) {
 
 void GLViewImpl::setViewPortInPoints(float x, float y, float w, float h) {
     GLView::setViewPortInPoints(x, y, w, h);
-    if (_window)
-        glViewport(static_cast<GLint>(_viewPortRect.origin.x * _frameZoomFactor),
-                   static_cast<GLint>(_viewPortRect.origin.y * _frameZoomFactor),
-                   static_cast<GLsizei>(_viewPortRect.size.width * _frameZoomFactor),
-                   static_cast<GLsizei>(_viewPortRect.size.height * _frameZoomFactor));
+    applyViewport();
+}
+
+void GLViewImpl::applyViewport() {
+    if (!_window || glfwGetCurrentContext() != _window) return;
+    glViewport(saturated<int>(_viewPortRect.origin.x * _frameZoomFactor),
+               saturated<int>(_viewPortRect.origin.y * _frameZoomFactor),
+               saturated<int>(_viewPortRect.size.width * _frameZoomFactor),
+               saturated<int>(_viewPortRect.size.height * _frameZoomFactor));
 }
 
 void GLViewImpl::setScissorInPoints(float x, float y, float w, float h) {
@@ -279,6 +296,9 @@ bool GLViewImpl::deliver(const NativeEvent& event) {
             break;
         case NativeEvent::Type::Focus:
             if (!event.flag) cancelTouches();
+            break;
+        case NativeEvent::Type::Resize:
+            followWindowSize(event.width, event.height);
             break;
         case NativeEvent::Type::Iconify:
             // Minimised is "in the background" for the application.

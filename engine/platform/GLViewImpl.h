@@ -75,7 +75,10 @@ public:
     void pollEvents() override;
     bool windowShouldClose() override;
     void setCursorVisible(bool visible) override;
+    // Both apply the design resolution's viewport to the window's context.
     void setFrameSize(float width, float height) override;
+    using GLView::setDesignResolutionSize;
+    void setDesignResolutionSize(float width, float height, ResolutionPolicy policy) override;
     void setFrameZoomFactor(float zoomFactor) override;
     void setViewPortInPoints(float x, float y, float w, float h) override;
     void setScissorInPoints(float x, float y, float w, float h) override;
@@ -108,6 +111,12 @@ private:
     // Feeds the hook, then (unless consumed) the engine's input path.
     // Answers true when the hook consumed the event.
     bool deliver(const NativeEvent& event);
+    // The window was resized (by its user or the window system): the frame
+    // takes the window's size, under the design resolution's policy.
+    void followWindowSize(int width, int height);
+    // The viewport, in the window's pixels, where this window's context is
+    // current.
+    void applyViewport();
     static GLViewImpl* fromWindow(GLFWwindow* window);
     static void deliverTo(GLFWwindow* window, const NativeEvent& event);
     static void onMouseButton(GLFWwindow* window, int button, int action, int mods);

@@ -124,10 +124,16 @@ void TextField::didDetachWithIME() {
 }
 
 void TextField::insertText(const char* text, size_t length) {
-    const std::string typed(text, length);
+    std::string typed(text, length);
     if (typed == "\n") {
         didNotSelectSelf();
         return;
+    }
+    // A field with a maximum takes what fits of the text and, full, nothing:
+    // only what it took is reported.
+    if (_maxLengthEnabled) {
+        typed = utf8Prefix(typed, _maxLength - utf8Length(_text));
+        if (typed.empty()) return;
     }
     setString(_text + typed);
     _insertText = true;

@@ -6,7 +6,8 @@
 // A click on the field (or attachWithIME) gives it the keyboard: typed
 // characters are inserted, Backspace deletes the last character, and Enter
 // or another field taking the keyboard lets it go. Each of these is
-// reported to the listener.
+// reported to the listener. A field at its maximum length takes no more
+// characters, and reports no insert for them.
 #pragma once
 
 #include <functional>

@@ -160,8 +160,12 @@ Widget* Widget::findNextFocusedWidget(FocusDirection direction, Widget* current)
     const auto at = std::find(candidates.begin(), candidates.end(), current);
     if (at == candidates.end()) return current;
     const bool forward = direction == FocusDirection::RIGHT || direction == FocusDirection::DOWN;
-    if (forward) return at + 1 == candidates.end() ? current : *(at + 1);
-    return at == candidates.begin() ? current : *(at - 1);
+    // Past an end of a loop-focused layout the search comes round to its
+    // other end: the focus stays inside.
+    auto* layout = dynamic_cast<Layout*>(parent);
+    const bool loops = layout && layout->isLoopFocus();
+    if (forward) return at + 1 != candidates.end() ? *(at + 1) : loops ? candidates.front() : current;
+    return at != candidates.begin() ? *(at - 1) : loops ? candidates.back() : current;
 }
 
 Widget* Widget::createCloneInstance() { return Widget::create(); }

@@ -161,8 +161,9 @@ public:
     void dispatchFocusEvent(Widget* loseFocus, Widget* getFocus);
     virtual void onFocusChange(Widget* loseFocus, Widget* getFocus);
     // The focus-enabled sibling after `current` in child order (RIGHT, DOWN)
-    // or before it (LEFT, UP); `current` itself at either end, this widget
-    // when there is no current one.
+    // or before it (LEFT, UP); `current` itself at either end (in a
+    // loop-focused layout, the sibling at the other end), this widget when
+    // there is no current one.
     virtual Widget* findNextFocusedWidget(FocusDirection direction, Widget* current);
     static void enableDpadNavigation(bool enabled) { _dpadNavigationEnabled = enabled; }
     static bool isDpadNavigationEnabled() { return _dpadNavigationEnabled; }

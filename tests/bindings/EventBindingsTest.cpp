@@ -91,7 +91,7 @@ TEST_F(EventBindingsTest, AKeyEventWithNilPressedIsAReleasedKey) {
     ASSERT_EQ("", run("key = cc.EventKeyboard:new(65, nil) key:retain()"));
     auto* key = global<veng::EventKeyboard>("key");
     ASSERT_NE(nullptr, key);
-    EXPECT_EQ(65, key->getKeyCode());
+    EXPECT_EQ(65, static_cast<int>(key->getKeyCode()));
     EXPECT_FALSE(key->isPressed());
     key->release();
 }

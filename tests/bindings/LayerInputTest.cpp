@@ -251,7 +251,9 @@ TEST_F(LayerInputTest, KeysAndAccelerationReachTheLayersFunctions) {
     ASSERT_EQ("", run("layer = layerOnStage()\n"
                       "layer:registerScriptKeypadHandler(function(...) note('key', ...) end)\n"
                       "layer:registerScriptAccelerateHandler(function(...) note('acc', ...) end)"));
-    veng::EventKeyboard backDown(7, true), backUp(7, false), menuUp(18, false), otherUp(65, false);
+    using Key = veng::EventKeyboard::KeyCode;
+    veng::EventKeyboard backDown(Key::KEY_BACKSPACE, true), backUp(Key::KEY_BACKSPACE, false),
+        menuUp(Key::KEY_MENU, false), otherUp(Key::KEY_A, false);
     veng::Acceleration a;
     a.x = 0.5;
     a.y = -1;
@@ -279,6 +281,33 @@ TEST_F(LayerInputTest, KeysAndAccelerationReachTheLayersFunctions) {
     dispatch(&backUp);
     dispatch(&acceleration);
     EXPECT_EQ("", events());
+}
+
+// Keys typed in the window reach the keypad function by the engine's codes:
+// Backspace is the back key and Menu the menu key, on release.
+TEST_F(LayerInputTest, KeysTypedInTheWindowReachTheKeypadFunction) {
+    ASSERT_EQ("", run("layer = layerOnStage() layer:setKeyboardEnabled(true)\n"
+                      "layer:registerScriptKeypadHandler(function(...) note('key', ...) end)"));
+    const struct {
+        const char* key;
+        int windowKey;
+        const char* heard;
+    } cases[] = {
+        {"Backspace", 259, "key backClicked"},
+        {"Menu", 348, "key menuClicked"},
+        {"Escape", 256, ""},
+        {"A", 65, ""},
+        {"Enter", 257, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        const int top = lua_gettop(L);
+        view->handleKey(c.windowKey, true);
+        EXPECT_EQ("", events());
+        view->handleKey(c.windowKey, false);
+        ASSERT_EQ(top, lua_gettop(L));
+        EXPECT_EQ(c.heard, events());
+    }
 }
 
 }  // namespace

@@ -209,9 +209,9 @@ TEST_F(LuaListenersTest, KeysReachTheirFunctionsAndAnEarlyCloneHasNone) {
                 "early = add(k:clone())\n"
                 "k:registerScriptHandler(function(...) keys[#keys + 1] = 'pressed ' .. types(...) end, 38)\n"
                 "k:registerScriptHandler(function(code) keys[#keys + 1] = 'released ' .. code end, 39)"));
-    key(65, true);
+    key(65, true);  // the window's A and B: the engine's KEY_A and KEY_B
     key(66, false);
-    EXPECT_EQ("pressed 2 65 cc.EventKeyboard; released 66", run("return table.concat(keys, '; ')"));
+    EXPECT_EQ("pressed 2 124 cc.EventKeyboard; released 125", run("return table.concat(keys, '; ')"));
     auto* early = global<veng::EventListenerKeyboard>("early");
     ASSERT_NE(nullptr, early);
     EXPECT_FALSE(early->onKeyPressed);

@@ -178,6 +178,51 @@ TEST_F(WidgetBindingsTest, OneWidgetHoldsTheFocus) {
     });
 }
 
+// Past either end of a loop-focused layout the search comes round to its
+// other end; a plain layout keeps the widget at its end, as any parent does.
+TEST_F(WidgetBindingsTest, ALoopFocusedLayoutKeepsTheFocusInside) {
+    expectTable({
+        // An HBox in a layout beside z: RIGHT from its last child is its first.
+        {"local root, h, z = ccui.Layout:create(), ccui.HBox:create(), ccui.Widget:create()\n"
+         "local x, y = ccui.Widget:create(), ccui.Widget:create()\n"
+         "root:addChild(h) root:addChild(z) h:addChild(x) h:addChild(y) h:setLoopFocus(true)\n"
+         "return rawequal(w:findNextFocusedWidget(1, y), x), rawequal(w:findNextFocusedWidget(0, x), y), "
+         "rawequal(w:findNextFocusedWidget(1, x), y), rawequal(w:findNextFocusedWidget(0, y), x)",
+         "true, true, true, true"},
+        {"local h, x, y = ccui.HBox:create(), ccui.Widget:create(), ccui.Widget:create()\n"
+         "h:addChild(x) h:addChild(y)\n"
+         "return rawequal(w:findNextFocusedWidget(1, y), y), rawequal(w:findNextFocusedWidget(0, x), x)",
+         "true, true"},
+        {"local v, x, y, q = ccui.VBox:create(), ccui.Widget:create(), ccui.Widget:create(), "
+         "ccui.Widget:create()\n"
+         "v:addChild(x) v:addChild(y) v:addChild(q) v:setLoopFocus(true)\n"
+         "return rawequal(w:findNextFocusedWidget(3, q), x), rawequal(w:findNextFocusedWidget(2, x), q), "
+         "rawequal(w:findNextFocusedWidget(3, x), y)",
+         "true, true, true"},
+        // Coming round skips the widgets that take no focus; a lone child stays.
+        {"local h, a, b, c = ccui.HBox:create(), ccui.Widget:create(), ccui.Widget:create(), "
+         "ccui.Widget:create()\n"
+         "h:addChild(a) h:addChild(b) h:addChild(c) h:setLoopFocus(true) a:setFocusEnabled(false)\n"
+         "c:setEnabled(false)\n"
+         "local lone = ccui.HBox:create() local only = ccui.Widget:create() lone:addChild(only) "
+         "lone:setLoopFocus(true)\n"
+         "return rawequal(w:findNextFocusedWidget(1, b), b), rawequal(w:findNextFocusedWidget(0, b), b), "
+         "rawequal(w:findNextFocusedWidget(1, only), only)",
+         "true, true, true"},
+        {"local h, a, b, c = ccui.HBox:create(), ccui.Widget:create(), ccui.Widget:create(), "
+         "ccui.Widget:create()\n"
+         "h:addChild(a) h:addChild(b) h:addChild(c) h:setLoopFocus(true) a:setFocusEnabled(false)\n"
+         "return rawequal(w:findNextFocusedWidget(1, c), b), rawequal(w:findNextFocusedWidget(0, b), c)",
+         "true, true"},
+        // The focus moved along the search stays in the box.
+        {"local h, x, y = ccui.HBox:create(), ccui.Widget:create(), ccui.Widget:create()\n"
+         "h:addChild(x) h:addChild(y) h:setLoopFocus(true) y:requestFocus()\n"
+         "w:findNextFocusedWidget(1, y):requestFocus()\n"
+         "return x:isFocused(), y:isFocused()",
+         "true, false"},
+    });
+}
+
 TEST_F(WidgetBindingsTest, ACloneCarriesThePropertiesAndKeepsTheClass) {
     expectTable({
         {"resize(w, 30, 20):setTag(7) w:setName('panel') w:setActionTag(9)\n"

@@ -209,6 +209,57 @@ TEST_F(WidgetEventsTest, TextFieldsReportTheKeyboardAndTheTextTyped) {
     EXPECT_EQ("a, ", run("local a, b = f:getString(), other:getString() f, other = nil, nil return a, b"));
 }
 
+// A field at its limit takes nothing more and reports no insert for it; a
+// field under its limit, or without one, takes each character.
+TEST_F(WidgetEventsTest, ATextFieldAtItsLimitTakesNothingAndSaysNothing) {
+    const struct {
+        const char* setup;  // on the field f, before "ab" is typed
+        const char* typed;
+        const char* heard;  // after the attach
+        const char* text;
+    } cases[] = {
+        {"f:setMaxLengthEnabled(true) f:setMaxLength(4)", "cdef", "f 2; f 2; f 2; f 2", "abcd"},
+        {"f:setMaxLengthEnabled(true) f:setMaxLength(10)", "cdef", "f 2; f 2; f 2; f 2; f 2; f 2", "abcdef"},
+        {"f:setMaxLength(4)", "cdef", "f 2; f 2; f 2; f 2; f 2; f 2", "abcdef"},
+        {"f:setMaxLengthEnabled(true) f:setMaxLength(2)", "cd", "f 2; f 2", "ab"},
+        {"f:setMaxLengthEnabled(true) f:setMaxLength(0)", "cd", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setup);
+        run(std::string("f = placed(ccui.TextField:create(), 200, 200) "
+                        "f:addEventListener(function(_, e) seen[#seen + 1] = 'f ' .. e end) ") +
+            c.setup);
+        tap(200, 200);
+        EXPECT_EQ("f 0", heard());
+        type("ab");
+        type(c.typed);
+        EXPECT_EQ(c.heard, heard());
+        EXPECT_EQ(c.text, run("return f:getString()"));
+        key(kEnter);  // lets the keyboard go
+        EXPECT_EQ("f 1", heard());
+        run("f:removeFromParent() f = nil");
+    }
+    // At the limit, a deletion makes room for one character again; text
+    // given at once (a paste) is cut to the room left, in characters.
+    run("f = placed(ccui.TextField:create(), 200, 200) f:setMaxLengthEnabled(true) f:setMaxLength(4)\n"
+        "f:addEventListener(function(_, e) seen[#seen + 1] = 'f ' .. e end)");
+    tap(200, 200);
+    type("abcd");
+    key(kBackspace);
+    type("xy");
+    EXPECT_EQ("f 0; f 2; f 2; f 2; f 2; f 3; f 2", heard());
+    EXPECT_EQ("abcx", run("return f:getString()"));
+    key(kBackspace);
+    key(kBackspace);
+    input(
+        [] { veng::IMEDispatcher::sharedDispatcher()->dispatchInsertText("\xe4\xb8\xad\xe6\x96\x87z", 7); });
+    EXPECT_EQ("f 3; f 3; f 2", heard());
+    EXPECT_EQ("ab\xe4\xb8\xad\xe6\x96\x87", run("return f:getString()"));
+    input([] { veng::IMEDispatcher::sharedDispatcher()->dispatchInsertText("q", 1); });
+    EXPECT_EQ("", heard());
+    run("f = nil");
+}
+
 TEST_F(WidgetEventsTest, ContainersReportPagesScrollsAndSelections) {
     expectTable({
         {"local v = ccui.PageView:create() v:addEventListener(note('page'))\n"

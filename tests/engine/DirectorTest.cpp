@@ -1,5 +1,11 @@
 #include "EngineTestSupport.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
 using namespace veng;
 using veng_test::EngineTest;
 
@@ -36,6 +42,92 @@ class FailingApp : public Application {
 public:
     bool applicationDidFinishLaunching() override { return false; }
 };
+
+// As the client's delegate: in the background (minimised) the animation
+// stops, and coming back starts it again. Each frame's time is noted; the
+// director ends after `lastFrame` frames (never for 0).
+class BackgroundingApp : public Application {
+public:
+    explicit BackgroundingApp(size_t lastFrame) : _lastFrame(lastFrame) {}
+    bool applicationDidFinishLaunching() override {
+        Director* director = Director::getInstance();
+        director->setAnimationInterval(1.0 / 1000);
+        director->getScheduler()->schedule(
+            [this, director](float dt) {
+                times.push_back(dt);
+                if (times.size() == _lastFrame) director->end();
+            },
+            this, 0.0f, false, "times");
+        return true;
+    }
+    void applicationDidEnterBackground() override { Director::getInstance()->stopAnimation(); }
+    void applicationWillEnterForeground() override { Director::getInstance()->startAnimation(); }
+    std::vector<float> times;
+
+private:
+    const size_t _lastFrame;
+};
+
+// A window whose events are the case's: each poll runs what the window
+// system reports then.
+class ScriptedWindowView : public GLView {
+public:
+    void pollEvents() override {
+        if (onPoll) onPoll();
+    }
+    std::function<void()> onPoll;
+};
+
+// Stops the application's loop after a generous while: a loop that never
+// hears its window fails the case instead of hanging it.
+class LoopWatchdog {
+public:
+    explicit LoopWatchdog(Application& app)
+        : _thread([this, &app] {
+              std::unique_lock<std::mutex> lock(_mutex);
+              if (!_over.wait_for(lock, std::chrono::seconds(30), [this] { return _finished; }))
+                  app.requestStop();
+          }) {}
+    ~LoopWatchdog() {
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _finished = true;
+        }
+        _over.notify_all();
+        _thread.join();
+    }
+
+private:
+    std::mutex _mutex;
+    std::condition_variable _over;
+    bool _finished = false;
+    std::thread _thread;
+};
+
+// Runs `app` on a window of the case's that is minimised once `framesBefore`
+// frames ran. Each poll of the window while the animation is stopped is
+// counted and handed, with the window, to `whileStopped`, which plays the
+// user's part. Answers the count.
+int runMinimised(BackgroundingApp& app, size_t framesBefore,
+                 const std::function<void(int pollsWhileStopped, GLView* window)>& whileStopped) {
+    auto* view = new ScriptedWindowView();
+    view->autorelease();
+    Director* director = Director::getInstance();
+    director->setOpenGLView(view);
+    bool minimised = false;
+    int pollsWhileStopped = 0;
+    view->onPoll = [&] {
+        if (!minimised && app.times.size() == framesBefore) {
+            minimised = true;
+            app.applicationDidEnterBackground();
+        } else if (minimised && !director->isAnimating()) {
+            whileStopped(++pollsWhileStopped, view);
+        }
+    };
+    LoopWatchdog watchdog(app);
+    EXPECT_EQ(app.run(), 0);
+    return pollsWhileStopped;
+}
 
 }  // namespace
 
@@ -103,6 +195,29 @@ TEST_F(DirectorTest, ApplicationRunReturnsWhenTheWindowCloses) {
     EXPECT_EQ(app.run(), 0);
     EXPECT_EQ(app.launches, 1);
     EXPECT_EQ(app.frames, 0);
+}
+
+// Minimised, the loop still reads the window's events, so the restore is
+// heard: the animation starts again, its first frame with no time.
+TEST_F(DirectorTest, AMinimisedApplicationReadsItsWindowAndComesBackOnRestore) {
+    BackgroundingApp app(6);
+    const int polls = runMinimised(app, 3, [&](int pollsWhileStopped, GLView*) {
+        if (pollsWhileStopped == 5) app.applicationWillEnterForeground();
+    });
+    EXPECT_EQ(polls, 5);
+    ASSERT_EQ(app.times.size(), 6u);
+    EXPECT_EQ(app.times[3], 0.0f) << "the first frame after the restore";
+}
+
+// Closed while minimised, the application ends as it does otherwise.
+TEST_F(DirectorTest, AWindowClosedWhileMinimisedEndsTheApplication) {
+    BackgroundingApp app(0);
+    const int polls = runMinimised(app, 2, [](int pollsWhileStopped, GLView* window) {
+        if (pollsWhileStopped == 3) window->end();  // the user closed it
+    });
+    EXPECT_EQ(polls, 3);
+    EXPECT_EQ(app.times.size(), 2u);
+    EXPECT_TRUE(Director::getInstance()->isEnded());
 }
 
 TEST_F(DirectorTest, FailedLaunchRunsNoFrame) {

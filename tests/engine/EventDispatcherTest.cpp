@@ -252,7 +252,7 @@ TEST_F(EventDispatcherTest, EventsReachOnlyListenersOfTheirKindAndClass) {
     Event bareCustom(Event::Type::CUSTOM);
     dispatcher->dispatchEvent(&bareCustom);
     EXPECT_EQ(0, keys);
-    EventKeyboard key(65, true);
+    EventKeyboard key(EventKeyboard::KeyCode::KEY_A, true);
     dispatcher->dispatchEvent(&key);
     EXPECT_EQ(1, keys);
 
@@ -297,6 +297,73 @@ TEST_F(EventDispatcherTest, ATouchClaimedAgainInsideItsBeganIsClaimedOnce) {
     dispatcher->dispatchEvent(&endAgain);
     EXPECT_EQ(1, ended);
     kept->release();
+}
+
+// Every key the window reports arrives as the engine's key code, in the
+// numbers scripts compare against; a key with no counterpart as KEY_NONE.
+TEST_F(EventDispatcherTest, KeysFromTheViewArriveAsTheEnginesKeyCodes) {
+    std::vector<std::pair<int, bool>> heard;
+    auto* l = EventListenerKeyboard::create();
+    l->onKeyPressed = [&](EventKeyboard::KeyCode code, Event*) { heard.push_back({int(code), true}); };
+    l->onKeyReleased = [&](EventKeyboard::KeyCode code, Event*) { heard.push_back({int(code), false}); };
+    dispatcher->addEventListenerWithFixedPriority(l, 1);
+    struct Case {
+        const char* key;
+        int windowKey;  // the window library's number
+        int keyCode;    // the engine's
+    } cases[] = {
+        // clang-format off
+        {"A", 65, 124}, {"M", 77, 136}, {"Z", 90, 149},  // the lower case letters' codes
+        {"0", 48, 76}, {"5", 53, 81}, {"9", 57, 85},
+        {"Left", 263, 26}, {"Right", 262, 27}, {"Up", 265, 28}, {"Down", 264, 29},
+        {"F1", 290, 47}, {"F6", 295, 52}, {"F12", 301, 58}, {"F13", 302, 0}, {"F25", 314, 0},
+        {"left Shift", 340, 12}, {"right Shift", 344, 13}, {"left Ctrl", 341, 14}, {"right Ctrl", 345, 15},
+        {"left Alt", 342, 16}, {"right Alt", 346, 17}, {"left Super", 343, 19}, {"right Super", 347, 19},
+        {"Menu", 348, 18}, {"Caps Lock", 280, 11},
+        {"Escape", 256, 6}, {"Backspace", 259, 7}, {"Enter", 257, 164}, {"Tab", 258, 8},
+        {"Space", 32, 59}, {"Insert", 260, 20}, {"Delete", 261, 23}, {"Home", 268, 21}, {"End", 269, 24},
+        {"Page Up", 266, 22}, {"Page Down", 267, 25}, {"Print Screen", 283, 3}, {"Pause", 284, 1},
+        {"Scroll Lock", 281, 2}, {"Num Lock", 282, 30},
+        {"keypad 0", 320, 76}, {"keypad 7", 327, 83}, {"keypad 9", 329, 85}, {"keypad .", 330, 74},
+        {"keypad /", 331, 34}, {"keypad *", 332, 33}, {"keypad -", 333, 32}, {"keypad +", 334, 31},
+        {"keypad Enter", 335, 35}, {"keypad =", 336, 89},
+        {"'", 39, 67}, {",", 44, 72}, {"-", 45, 73}, {".", 46, 74}, {"/", 47, 75}, {";", 59, 87},
+        {"=", 61, 89}, {"[", 91, 119}, {"\\", 92, 120}, {"]", 93, 121}, {"`", 96, 123},
+        {"world 1", 161, 0}, {"world 2", 162, 0}, {"unknown", -1, 0}, {"past the last", 349, 0},
+        {"far out", 1 << 30, 0},
+        // clang-format on
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        heard.clear();
+        view->handleKey(c.windowKey, true);
+        view->handleKey(c.windowKey, false);
+        EXPECT_EQ(heard, (std::vector<std::pair<int, bool>>{{c.keyCode, true}, {c.keyCode, false}}));
+    }
+}
+
+// The location in view is where the view placed the cursor, as the start and
+// previous locations in view read; the location is that point turned.
+TEST_F(EventDispatcherTest, MouseEventsReadTheirLocationInViewAsTheCursorWasPlaced) {
+    std::vector<std::string> seen;
+    auto point = [](const Vec2& p) { return std::to_string(int(p.x)) + "," + std::to_string(int(p.y)); };
+    auto* mouse = EventListenerMouse::create();
+    auto note = [&](const char* what, EventMouse* e) {
+        seen.push_back(std::string(what) + " cursor " + point(Vec2(e->getCursorX(), e->getCursorY())) +
+                       " inView " + point(e->getLocationInView()) + " location " + point(e->getLocation()) +
+                       " start " + point(e->getStartLocationInView()) + " previous " +
+                       point(e->getPreviousLocationInView()));
+    };
+    mouse->onMouseDown = [&](EventMouse* e) { note("down", e); };
+    mouse->onMouseMove = [&](EventMouse* e) { note("move", e); };
+    dispatcher->addEventListenerWithFixedPriority(mouse, 1);
+    view->handleMouseButton(EventMouse::BUTTON_LEFT, true, 200, 390);
+    view->handleMouseMove(210, 380);
+    view->handleMouseButton(EventMouse::BUTTON_LEFT, false, 210, 380);
+    EXPECT_EQ(seen, std::vector<std::string>({
+                        "down cursor 200,150 inView 200,150 location 200,390 start 200,150 previous 200,150",
+                        "move cursor 210,160 inView 210,160 location 210,380 start 210,160 previous 210,160",
+                    }));
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <GLFW/glfw3.h>
 
+#include <chrono>
+#include <functional>
+
 using namespace veng;
 using veng_test::EngineTest;
 
@@ -86,6 +89,77 @@ TEST_F(GLViewWindowTest, RequestedCloseTakesTheCloseButtonsPath) {
     view->requestClose();
     EXPECT_EQ(closes, 2);
     EXPECT_TRUE(view->windowShouldClose());
+}
+
+// Waits, reading the window's events, until `done` holds; false after ten
+// seconds.
+bool windowEventsUntil(const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        glfwWaitEventsTimeout(0.02);
+    }
+    return true;
+}
+
+// The window resized by the window system: the frame follows it, and the
+// design resolution is applied again under its policy, so a tap at the
+// window's centre lands where the policy puts the centre.
+TEST_F(GLViewWindowTest, TheFrameFollowsItsWindowUnderEachResolutionPolicy) {
+    Director* director = Director::getInstance();
+    director->setOpenGLView(view);
+    Vec2 tapped(-1, -1);
+    auto* listener = EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [&](Touch* touch, Event*) {
+        tapped = touch->getLocationInView();
+        return true;
+    };
+    director->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
+    // A 960x540 design in a window widened to 1200x540.
+    const struct {
+        ResolutionPolicy policy;
+        float scaleX, scaleY;
+        Size design, visible;
+        Vec2 origin;
+        Rect viewport;
+        Vec2 centre;
+    } cases[] = {
+        {ResolutionPolicy::EXACT_FIT, 1.25f, 1, Size(960, 540), Size(960, 540), Vec2(0, 0),
+         Rect(0, 0, 1200, 540), Vec2(480, 270)},
+        {ResolutionPolicy::NO_BORDER, 1.25f, 1.25f, Size(960, 540), Size(960, 432), Vec2(0, 54),
+         Rect(0, -67.5f, 1200, 675), Vec2(480, 270)},
+        {ResolutionPolicy::SHOW_ALL, 1, 1, Size(960, 540), Size(960, 540), Vec2(0, 0), Rect(120, 0, 960, 540),
+         Vec2(480, 270)},
+        {ResolutionPolicy::FIXED_HEIGHT, 1, 1, Size(1200, 540), Size(1200, 540), Vec2(0, 0),
+         Rect(0, 0, 1200, 540), Vec2(600, 270)},
+        {ResolutionPolicy::FIXED_WIDTH, 1.25f, 1.25f, Size(960, 432), Size(960, 432), Vec2(0, 0),
+         Rect(0, 0, 1200, 540), Vec2(480, 216)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.policy));
+        view->setFrameSize(960, 540);
+        view->setDesignResolutionSize(960, 540, c.policy);
+        glfwSetWindowSize(view->getWindow(), 1200, 540);
+        ASSERT_TRUE(windowEventsUntil([&] { return view->getFrameSize() == Size(1200, 540); }))
+            << "the frame stayed " << view->getFrameSize().width << "x" << view->getFrameSize().height;
+        EXPECT_FLOAT_EQ(view->getScaleX(), c.scaleX);
+        EXPECT_FLOAT_EQ(view->getScaleY(), c.scaleY);
+        EXPECT_EQ(view->getDesignResolutionSize(), c.design);
+        EXPECT_EQ(view->getVisibleSize(), c.visible);
+        EXPECT_EQ(view->getVisibleOrigin(), c.origin);
+        EXPECT_EQ(view->getViewPortRect(), c.viewport);
+        GLint applied[4] = {};
+        glGetIntegerv(GL_VIEWPORT, applied);
+        EXPECT_EQ(applied[0], static_cast<GLint>(c.viewport.origin.x));
+        EXPECT_EQ(applied[1], static_cast<GLint>(c.viewport.origin.y));
+        EXPECT_EQ(applied[2], static_cast<GLint>(c.viewport.size.width));
+        EXPECT_EQ(applied[3], static_cast<GLint>(c.viewport.size.height));
+        tapped = Vec2(-1, -1);
+        view->handleMouseButton(EventMouse::BUTTON_LEFT, true, 600, 270);
+        view->handleMouseButton(EventMouse::BUTTON_LEFT, false, 600, 270);
+        EXPECT_EQ(tapped, c.centre);
+    }
+    director->setOpenGLView(nullptr);
 }
 
 }  // namespace

@@ -281,11 +281,11 @@ local function layerInput(what)
       layer:registerScriptKeypadHandler(ctx.handler)
       layer:setKeyboardEnabled(true)
       ctx.unregister = function() layer:unregisterScriptKeypadHandler() end
-      -- The engine's codes of the back and the menu keys.
+      -- The window's Backspace and Menu: the engine's back and menu keys.
       ctx.fire = function()
-        probe.key(7, true)
-        probe.key(7, false)
-        probe.key(18, false)
+        probe.key(259, true)
+        probe.key(259, false)
+        probe.key(348, false)
       end
     else
       layer:registerScriptAccelerateHandler(ctx.handler)

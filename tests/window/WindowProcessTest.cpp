@@ -1,11 +1,13 @@
 // The real executable with a display: its window as the X server sees it,
 // and a screenshot of it.
 #include "PrivateDisplay.h"
+#include "WindowManagerPart.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/ClientProcess.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 
 using namespace windowtest;
@@ -130,3 +132,145 @@ TEST(WindowProcessTest, ADragFollowsThePointerMoveForMove) {
     EXPECT_TRUE(client.exitedNormally()) << client.output();
     EXPECT_EQ(client.exitCode(), 0);
 }
+
+namespace {
+
+// A client whose node moves and whose timer ticks every frame, printing the
+// frame's time and the node's place, and the window messages of size (with
+// whether the window reads minimised) and close; on a display of the test's
+// own, whose window manager the test plays.
+class MinimisedClientTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::filesystem::exists("/usr/bin/Xvfb") || commandOutput("command -v xdotool").empty())
+            GTEST_SKIP() << "Xvfb or xdotool missing (scripts/setup.sh installs both)";
+        ASSERT_FALSE(x.name().empty());
+        manager = std::make_unique<WindowManagerPart>(x.name());
+        ASSERT_TRUE(manager->connected());
+        apptest::writeFile(
+            work.file("platform/main.lua"),
+            "local module = WindModule:getInstance()\n"
+            "module:regWndPro(function(m, w)\n"
+            "  if m == 0x0005 then release_print('size ' .. w .. ' ' .. module:isWindowMinix())\n"
+            "  elseif m == 0x0010 then release_print('close') end\n"
+            "end)\n"
+            "local scene, node = cc.Scene:create(), cc.Node:create()\n"
+            "scene:addChild(node)\n"
+            "node:runAction(cc.RepeatForever:create(cc.MoveBy:create(1, {x = 60, y = 0})))\n"
+            "cc.Director:getInstance():runWithScene(scene)\n"
+            "cc.Director:getInstance():getScheduler():scheduleScriptFunc(function(dt)\n"
+            "  release_print(string.format('tick %.6f %.3f', dt, node:getPositionX()))\n"
+            "end, 0, false)\n"
+            "release_print('ready')\n");
+        client = std::make_unique<ClientProcess>(work.path(), lock.path(),
+                                                 ClientLaunch{"run", kClientBinary, x.name()});
+        ASSERT_TRUE(client->started());
+        ASSERT_TRUE(test_support::waitForOutput(*client, "ready", 60s)) << client->output();
+        const std::string found =
+            x.run("xdotool search --sync --pid " + std::to_string(client->pid()) + " --name Veltrine");
+        window = std::strtoul(found.c_str(), nullptr, 10);
+        ASSERT_NE(window, 0u) << found;
+    }
+
+    // What the script printed, line by line.
+    std::vector<std::string> lines() const {
+        static const std::string kPrinted = "[LUA-print] ";
+        std::vector<std::string> out;
+        std::istringstream in(client->output());
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind(kPrinted, 0) == 0) out.push_back(line.substr(kPrinted.size()));
+        return out;
+    }
+    // The index of the first line from `from` on that starts with `start`;
+    // -1 when none does, or `from` is -1 (a line not found before).
+    int find(const std::vector<std::string>& all, const std::string& start, int from = 0) const {
+        if (from < 0) return -1;
+        for (int i = from; i < static_cast<int>(all.size()); ++i)
+            if (all[i].rfind(start, 0) == 0) return i;
+        return -1;
+    }
+    // Waits until `holds` of the printed lines; false when the client ends
+    // first or a minute passes.
+    bool printed(const std::function<bool(const std::vector<std::string>&)>& holds) {
+        const auto end = std::chrono::steady_clock::now() + 60s;
+        while (!holds(lines())) {
+            if (std::chrono::steady_clock::now() > end || client->waitExit(0ms)) return false;
+            std::this_thread::sleep_for(20ms);
+        }
+        return true;
+    }
+
+    PrivateDisplay x;
+    std::unique_ptr<WindowManagerPart> manager;
+    apptest::TempDir work, lock;
+    std::unique_ptr<ClientProcess> client;
+    unsigned long window = 0;
+};
+
+// The frame's time and the node's place a tick line prints.
+void readTick(const std::string& line, double& seconds, std::string& place) {
+    std::istringstream in(line.substr(5));
+    in >> seconds >> place;
+}
+
+// Minimised, the client stops its frames and hears WM_SIZE 1; restored, it
+// hears WM_SIZE 0 and its frames start again where they stopped: the first
+// has no time, so the node does not jump.
+TEST_F(MinimisedClientTest, AMinimisedClientComesBackWhereItStopped) {
+    ASSERT_TRUE(printed([&](const auto& all) {
+        int ticks = 0;
+        for (const std::string& line : all) ticks += line.rfind("tick", 0) == 0;
+        return ticks >= 3;
+    })) << client->output();
+    manager->setMinimised(window, true);
+    ASSERT_TRUE(printed([&](const auto& all) { return find(all, "size 1 1") >= 0; })) << client->output();
+    // A few frame intervals with the window minimised: no frame runs.
+    std::this_thread::sleep_for(300ms);
+    manager->setMinimised(window, false);
+    ASSERT_TRUE(printed([&](const auto& all) {
+        const int restored = find(all, "size 0", find(all, "size 1 1"));
+        // Three ticks after it: the two read below are whole lines.
+        const int first = find(all, "tick", restored);
+        const int second = first < 0 ? -1 : find(all, "tick", first + 1);
+        return second >= 0 && find(all, "tick", second + 1) >= 0;
+    })) << client->output();
+
+    const std::vector<std::string> all = lines();
+    const int minimised = find(all, "size 1 1");
+    const int restored = find(all, "size 0", minimised);
+    EXPECT_EQ(all[restored], "size 0 0");
+    EXPECT_EQ(find(all, "tick", minimised), find(all, "tick", restored)) << "no frame while minimised";
+    int lastBefore = -1;
+    for (int i = 0; i < minimised; ++i)
+        if (all[i].rfind("tick", 0) == 0) lastBefore = i;
+    ASSERT_GE(lastBefore, 0);
+    double before = -1, first = -1, second = -1;
+    std::string placeBefore, placeFirst, placeSecond;
+    readTick(all[lastBefore], before, placeBefore);
+    const int firstAfter = find(all, "tick", restored);
+    readTick(all[firstAfter], first, placeFirst);
+    readTick(all[find(all, "tick", firstAfter + 1)], second, placeSecond);
+    EXPECT_EQ(first, 0.0) << all[firstAfter];
+    EXPECT_EQ(placeFirst, placeBefore) << "the node stays where the frames stopped";
+    EXPECT_GT(second, 0.0) << "the frames after the first take their time again";
+
+    client->signal(SIGTERM);
+    ASSERT_TRUE(client->waitExit(60s));
+    EXPECT_TRUE(client->exitedNormally()) << client->output();
+    EXPECT_EQ(client->exitCode(), 0);
+}
+
+// Closed while minimised, the client hears WM_CLOSE and ends as it does
+// otherwise.
+TEST_F(MinimisedClientTest, AClientClosedWhileMinimisedEnds) {
+    manager->setMinimised(window, true);
+    ASSERT_TRUE(printed([&](const auto& all) { return find(all, "size 1 1") >= 0; })) << client->output();
+    manager->askToClose(window);
+    ASSERT_TRUE(client->waitExit(60s)) << client->output();
+    EXPECT_TRUE(client->exitedNormally()) << client->output();
+    EXPECT_EQ(client->exitCode(), 0);
+    const std::vector<std::string> all = lines();
+    EXPECT_GE(find(all, "close", find(all, "size 1 1")), 0) << client->output();
+}
+
+}  // namespace
