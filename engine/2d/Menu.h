@@ -68,8 +68,9 @@ private:
     RefPtr<EventListenerTouchOneByOne> _touchListener;
     // Set from a claimed touch's beginning to its end.
     bool _trackingTouch = false;
-    // The item the tracked touch is on: a child of the menu, dropped as it
-    // leaves.
+    // The item the tracked touch is on. A record, not a hold: it is always
+    // one of the menu's children (which the menu holds), and childLeft and
+    // stopStageWork clear it before that child can go.
     MenuItem* _selectedItem = nullptr;
 };
 
