@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "engine/base/Creation.h"
-#include "engine/base/EventDispatcher.h"
 #include "engine/base/Touch.h"
+#include "engine/base/TouchListening.h"
 #include "engine/director/Director.h"
 
 namespace veng {
@@ -31,22 +31,13 @@ bool Menu::initWithArray(const Vector<MenuItem*>& items) {
     for (MenuItem* item : items) {
         if (item && !item->getParent()) addChild(item, z++);
     }
-    if (!_touchListener) {
-        _touchListener = EventListenerTouchOneByOne::create();
-        _touchListener->setSwallowTouches(true);
-        // The dispatcher holds the menu while it calls these, and drops
-        // the listener when the menu dies.
-        _touchListener->onTouchBegan = [this](Touch* touch, Event*) { return onTouchBegan(touch); };
-        _touchListener->onTouchMoved = [this](Touch* touch, Event*) { onTouchMoved(touch); };
-        _touchListener->onTouchEnded = [this](Touch*, Event*) { onTouchEnded(); };
-        _touchListener->onTouchCancelled = [this](Touch*, Event*) { onTouchCancelled(); };
-        if (EventDispatcher* dispatcher = getEventDispatcher())
-            dispatcher->addEventListenerWithSceneGraphPriority(_touchListener, this);
-    }
+    if (!_touchListener)
+        _touchListener = listenToTouches(this, &Menu::onTouchBegan, &Menu::onTouchMoved,
+                                         &Menu::onTouchEnded, &Menu::onTouchCancelled);
     return true;
 }
 
-bool Menu::onTouchBegan(Touch* touch) {
+bool Menu::onTouchBegan(Touch* touch, Event*) {
     if (_trackingTouch || !_enabled || !isVisible()) return false;
     for (Node* ancestor = getParent(); ancestor; ancestor = ancestor->getParent())
         if (!ancestor->isVisible()) return false;
@@ -58,7 +49,7 @@ bool Menu::onTouchBegan(Touch* touch) {
     return true;
 }
 
-void Menu::onTouchMoved(Touch* touch) {
+void Menu::onTouchMoved(Touch* touch, Event*) {
     if (!_trackingTouch) return;
     MenuItem* item = itemForTouch(touch);
     if (item == _selectedItem) return;
@@ -67,7 +58,7 @@ void Menu::onTouchMoved(Touch* touch) {
     if (item) item->selected();
 }
 
-void Menu::onTouchEnded() {
+void Menu::onTouchEnded(Touch*, Event*) {
     // Its handlers may disable the item, remove the menu or switch scenes:
     // the menu tracks nothing by then.
     const RefPtr<Menu> hold(this);
@@ -75,7 +66,7 @@ void Menu::onTouchEnded() {
     if (item) item->activate();
 }
 
-void Menu::onTouchCancelled() { dropSelection(); }
+void Menu::onTouchCancelled(Touch*, Event*) { dropSelection(); }
 
 MenuItem* Menu::dropSelection() {
     MenuItem* const item = _selectedItem;

@@ -55,10 +55,10 @@ protected:
     void stopStageWork() override;
 
 private:
-    bool onTouchBegan(Touch* touch);
-    void onTouchMoved(Touch* touch);
-    void onTouchEnded();
-    void onTouchCancelled();
+    bool onTouchBegan(Touch* touch, Event* event);
+    void onTouchMoved(Touch* touch, Event* event);
+    void onTouchEnded(Touch* touch, Event* event);
+    void onTouchCancelled(Touch* touch, Event* event);
     // The topmost enabled, visible item under the touch, or null.
     MenuItem* itemForTouch(Touch* touch) const;
     // Unselects the selected item, if any, and tracks no touch.

@@ -7,7 +7,7 @@
 #include "engine/base/Creation.h"
 #include "engine/base/ScriptEvents.h"
 #include "engine/base/ScriptSupport.h"
-#include "engine/extension/TouchListening.h"
+#include "engine/base/TouchListening.h"
 
 namespace veng {
 namespace extension {

@@ -9,7 +9,7 @@
 #include "engine/base/EventListener.h"
 #include "engine/base/RefPtr.h"
 #include "engine/base/Touch.h"
-#include "engine/extension/TouchListening.h"
+#include "engine/base/TouchListening.h"
 
 namespace veng {
 namespace extension {

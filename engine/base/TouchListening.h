@@ -1,8 +1,8 @@
-// How the extension's nodes that follow a touch (its controls and scroll
-// views) listen for touches: one at a time, swallowing those they claim,
-// through their own callbacks (a view's overridden ones too). The listener is
-// registered with the node, so the dispatcher drops it when the node goes
-// and holds the node while a callback runs.
+// How a node that follows a touch (a menu, the extension's controls and
+// scroll views) listens for touches: one at a time, swallowing those it
+// claims, through its own callbacks (a subclass's overridden ones too).
+// The listener is registered with the node, so the dispatcher drops it when
+// the node goes and holds the node while a callback runs.
 #pragma once
 
 #include "engine/base/Event.h"
@@ -12,7 +12,6 @@
 #include "engine/base/Touch.h"
 
 namespace veng {
-namespace extension {
 
 template <class N>
 RefPtr<EventListenerTouchOneByOne> listenToTouches(N* node, bool (N::*began)(Touch*, Event*),
@@ -29,5 +28,4 @@ RefPtr<EventListenerTouchOneByOne> listenToTouches(N* node, bool (N::*began)(Tou
     return listener;
 }
 
-}  // namespace extension
 }  // namespace veng
