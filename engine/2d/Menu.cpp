@@ -32,15 +32,13 @@ bool Menu::initWithArray(const Vector<MenuItem*>& items) {
         if (item && !item->getParent()) addChild(item, z++);
     }
     if (!_touchListener)
-        _touchListener = listenToTouches(this, &Menu::onTouchBegan, &Menu::onTouchMoved,
-                                         &Menu::onTouchEnded, &Menu::onTouchCancelled);
+        _touchListener = listenToTouches(this, &Menu::onTouchBegan, &Menu::onTouchMoved, &Menu::onTouchEnded,
+                                         &Menu::onTouchCancelled);
     return true;
 }
 
 bool Menu::onTouchBegan(Touch* touch, Event*) {
-    if (_trackingTouch || !_enabled || !isVisible()) return false;
-    for (Node* ancestor = getParent(); ancestor; ancestor = ancestor->getParent())
-        if (!ancestor->isVisible()) return false;
+    if (_trackingTouch || !_enabled || !isVisibleWithAncestors()) return false;
     MenuItem* item = itemForTouch(touch);
     if (!item) return false;
     _trackingTouch = true;
@@ -60,8 +58,8 @@ void Menu::onTouchMoved(Touch* touch, Event*) {
 
 void Menu::onTouchEnded(Touch*, Event*) {
     // Its handlers may disable the item, remove the menu or switch scenes:
-    // the menu tracks nothing by then.
-    const RefPtr<Menu> hold(this);
+    // the menu tracks nothing by then (and the dispatcher holds the menu
+    // while this runs).
     const RefPtr<MenuItem> item(dropSelection());
     if (item) item->activate();
 }
@@ -77,21 +75,21 @@ MenuItem* Menu::dropSelection() {
 }
 
 MenuItem* Menu::itemForTouch(Touch* touch) const {
-    // The topmost first: the reverse of the drawing order.
-    std::vector<Node*> children(getChildren().begin(), getChildren().end());
-    std::stable_sort(children.begin(), children.end(), [](const Node* a, const Node* b) {
-        if (a->getLocalZOrder() != b->getLocalZOrder()) return a->getLocalZOrder() < b->getLocalZOrder();
-        return a->getOrderOfArrival() < b->getOrderOfArrival();
-    });
+    // The topmost is the last in drawing order: of the items hit, the one
+    // no other is drawn after (of equals, the later listed, as the stable
+    // sort before a draw keeps them). The list itself may be unsorted until
+    // that draw, so it is not walked backwards.
     const Vec2 location = touch->getLocation();
-    for (auto child = children.rbegin(); child != children.rend(); ++child) {
-        auto* item = dynamic_cast<MenuItem*>(*child);
+    MenuItem* topmost = nullptr;
+    for (Node* child : getChildren()) {
+        if (topmost && drawsBefore(child, topmost)) continue;
+        auto* item = dynamic_cast<MenuItem*>(child);
         if (!item || !item->isVisible() || !item->isEnabled()) continue;
         const Size& size = item->getContentSize();
         if (Rect(0, 0, size.width, size.height).containsPoint(item->convertToNodeSpace(location)))
-            return item;
+            topmost = item;
     }
-    return nullptr;
+    return topmost;
 }
 
 void Menu::childLeft(Node* child) {

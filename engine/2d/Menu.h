@@ -9,7 +9,8 @@
 // item is hit where it shows). While the touch moves, the item under it is
 // the selected one (none off every item); its end unselects the item and
 // then activates it, and a cancelled touch only unselects it. An item that
-// leaves the menu, or a menu that leaves the stage, gives the touch up.
+// leaves the menu is unselected and the touch goes on over the others; a
+// menu that leaves the stage gives the touch up.
 #pragma once
 
 #include "engine/2d/Layer.h"

@@ -200,6 +200,12 @@ void Node::takeListedChild(Node* child) {
         }
 }
 
+bool Node::isVisibleWithAncestors() const {
+    for (const Node* node = this; node; node = node->getParent())
+        if (!node->isVisible()) return false;
+    return true;
+}
+
 Node* Node::getChildByTag(int tag) const {
     if (tag == INVALID_TAG) return nullptr;
     for (Node* child : withoutHoles(_children))

@@ -191,6 +191,9 @@ public:
     virtual bool isIgnoreAnchorPointForPosition() const { return _ignoreAnchorPointForPosition; }
     virtual void setVisible(bool visible) { _visible = visible; }
     virtual bool isVisible() const { return _visible; }
+    // This node and each of its ancestors is visible: what a node that takes
+    // touches asks before it claims one, as a hidden ancestor hides it.
+    bool isVisibleWithAncestors() const;
 
     // Colour and opacity (stored as bytes: 300 reads back as 44).
     virtual void setOpacity(uint8_t opacity);
@@ -332,6 +335,12 @@ public:
     // The order this node came to its parent in (among children of equal
     // local z, the later one is drawn later).
     unsigned int getOrderOfArrival() const { return _orderOfArrival; }
+    // Whether child `a` is drawn before its sibling `b`: the lower local z
+    // first, then the earlier arrival (the order sortAllChildren gives).
+    static bool drawsBefore(const Node* a, const Node* b) {
+        return a->_localZOrder < b->_localZOrder ||
+               (a->_localZOrder == b->_localZOrder && a->_orderOfArrival < b->_orderOfArrival);
+    }
     // The node's place in the drawing order as the tree stands now, visible
     // or not (see DrawStep): its steps from a drawn root (the running
     // scene, then the notification node) down to it are appended to
