@@ -100,9 +100,8 @@ void CheckBox::loadTextureFrontCrossDisabled(const std::string& name, TextureRes
     loadTexture(4, "CheckBox::loadTextureFrontCrossDisabled", name, texType);
 }
 
-void CheckBox::releaseUpEvent(bool inside) {
-    Widget::releaseUpEvent(inside);
-    if (!inside) return;
+void CheckBox::releaseUpEvent() {
+    Widget::releaseUpEvent();
     _selected = !_selected;
     report(_eventCallback, _selected ? EventType::SELECTED : EventType::UNSELECTED);
 }

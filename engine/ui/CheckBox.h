@@ -60,7 +60,7 @@ public:
 protected:
     Widget* createCloneInstance() override;
     // A click toggles the box and reports its new state.
-    void releaseUpEvent(bool inside) override;
+    void releaseUpEvent() override;
 
 private:
     void loadTexture(int index, const char* function, const std::string& name, TextureResType texType);

@@ -89,9 +89,9 @@ void EditBox::deleteBackward() {
     reportEvent("changed");
 }
 
-void EditBox::releaseUpEvent(bool inside) {
-    Widget::releaseUpEvent(inside);
-    if (inside) attachWithIME();
+void EditBox::releaseUpEvent() {
+    Widget::releaseUpEvent();
+    attachWithIME();
 }
 
 EditBox* EditBox::create(const Size& size, const std::string& normalSprite, TextureResType texType) {

@@ -122,7 +122,7 @@ public:
 
 protected:
     Widget* createCloneInstance() override;
-    void releaseUpEvent(bool inside) override;
+    void releaseUpEvent() override;
 
 private:
     bool initWithBackground(const Size& size, Scale9Sprite* normalSprite);

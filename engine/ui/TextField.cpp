@@ -147,9 +147,9 @@ void TextField::deleteBackward() {
     report(_eventCallback, EventType::DELETE_BACKWARD);
 }
 
-void TextField::releaseUpEvent(bool inside) {
-    Widget::releaseUpEvent(inside);
-    if (inside) attachWithIME();
+void TextField::releaseUpEvent() {
+    Widget::releaseUpEvent();
+    attachWithIME();
 }
 
 void TextField::setTextAreaSize(const Size& size) {

@@ -106,7 +106,7 @@ public:
 
 protected:
     Widget* createCloneInstance() override;
-    void releaseUpEvent(bool inside) override;
+    void releaseUpEvent() override;
 
 private:
     // Shows the text (masked in password mode) or, while empty, the placeholder.

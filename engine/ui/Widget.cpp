@@ -272,17 +272,11 @@ bool Widget::isClippingParentContainsPoint(const Vec2& worldPoint) {
 
 Widget* Widget::getWidgetParent() const { return dynamic_cast<Widget*>(getParent()); }
 
-bool Widget::isAncestorsVisible() const {
-    for (const Node* node = this; node; node = node->getParent()) {
-        if (!node->isVisible()) return false;
-    }
-    return true;
-}
-
 bool Widget::onTouchBegan(Touch* touch, Event*) {
     _highlighted = false;
     const Vec2 location = touch->getLocation();
-    if (!_enabled || !isAncestorsVisible() || !hitTest(location) || !isClippingParentContainsPoint(location))
+    if (!_enabled || !isVisibleWithAncestors() || !hitTest(location) ||
+        !isClippingParentContainsPoint(location))
         return false;
     _touchBeganPosition = location;
     _highlighted = true;
@@ -308,7 +302,7 @@ void Widget::onTouchEnded(Touch* touch, Event*) {
     const bool highlighted = _highlighted;
     _highlighted = false;
     if (highlighted)
-        releaseUpEvent(true);
+        releaseUpEvent();
     else
         cancelUpEvent();
 }
@@ -323,9 +317,9 @@ void Widget::pushDownEvent() { report(_touchEventCallback, TouchEventType::BEGAN
 
 void Widget::moveEvent() { report(_touchEventCallback, TouchEventType::MOVED); }
 
-void Widget::releaseUpEvent(bool inside) {
+void Widget::releaseUpEvent() {
     report(_touchEventCallback, TouchEventType::ENDED);
-    if (inside) report(_clickEventCallback);
+    report(_clickEventCallback);
 }
 
 void Widget::cancelUpEvent() { report(_touchEventCallback, TouchEventType::CANCELED); }

@@ -178,9 +178,9 @@ protected:
     // with their own events add them here.
     virtual void pushDownEvent();
     virtual void moveEvent();
-    // `inside`: the touch ended on the widget, highlighted (a release off
-    // it, or taken over, is a cancel).
-    virtual void releaseUpEvent(bool inside);
+    // The touch ended on the widget, highlighted: a click (a release off
+    // it, or one taken over, is a cancel).
+    virtual void releaseUpEvent();
     virtual void cancelUpEvent();
     // Calls a copy of a listener with this widget first (a listener may
     // replace itself); the widget stays alive until the frame ends, however
@@ -196,7 +196,6 @@ protected:
 
     // Called after the size changed.
     virtual void onSizeChanged() {}
-    bool isAncestorsVisible() const;
     // A new widget of this one's class, for clone.
     virtual Widget* createCloneInstance();
     // The parent's size, or the window's for a widget without a parent.
