@@ -425,9 +425,7 @@ float rotationAbove(const Node* node) {
 }  // namespace
 
 void PhysicsBody::nodeMoved() {
-    if (!_world || _followsNodeNext) return;
-    _followsNodeNext = true;
-    _world->followNodeBeforeStep(this);
+    if (_world) _followsNodeNext = true;
 }
 
 void PhysicsBody::followNode() {

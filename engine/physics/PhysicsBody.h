@@ -135,7 +135,7 @@ public:
     void setNode(Node* node);
     void setWorld(PhysicsWorld* world) {
         _world = world;
-        _followsNodeNext = false;  // a world that lets it go drops it from its list
+        _followsNodeNext = false;  // moves seen before are not the new world's to follow
     }
     void addJoint(PhysicsJoint* joint);
     void forgetJoint(PhysicsJoint* joint);
@@ -175,7 +175,7 @@ private:
     bool _enabled = true;
     bool _rotationEnabled = true;
     bool _restingWish = false;      // kept while the body is in no world
-    bool _followsNodeNext = false;  // listed by its world (nodeMoved)
+    bool _followsNodeNext = false;  // its world's next step begins with followNode
     unsigned int _nodeMovedInPass = 0;
     Vec2 _positionOffset;
     float _rotationOffset = 0;

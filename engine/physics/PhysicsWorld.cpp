@@ -89,9 +89,6 @@ void PhysicsWorld::removeBody(PhysicsBody* body) {
     // A joint ends with either of its bodies leaving.
     while (!body->getJoints().empty()) PhysicsJoint::destroy(body->getJoints().back());
     removeBodyFromSpace(body);
-    if (body->followsNodeNext())
-        _followingNodes.erase(std::remove(_followingNodes.begin(), _followingNodes.end(), body),
-                              _followingNodes.end());
     body->setWorld(nullptr);
     _bodies.eraseObject(body);
 }
@@ -216,9 +213,9 @@ void PhysicsWorld::step(float delta) {
     // reference go, and the scene destroys this world.
     const RefPtr<Scene> scene(_scene);  // let go of last: may destroy this world
     // Bodies whose nodes moved since the last step go where the nodes stand.
-    std::vector<PhysicsBody*> following;
-    following.swap(_followingNodes);
-    for (PhysicsBody* body : following)
+    // Following reads the nodes and sets Chipmunk's body, calling no script,
+    // so the world's bodies stay as they are meanwhile.
+    for (PhysicsBody* body : _bodies)
         if (body->followsNodeNext()) body->followNode();
     for (int i = 0; i < substeps; ++i) {
         // Bodies may have become static or stopped turning since.
@@ -238,8 +235,6 @@ void PhysicsWorld::update(float delta) {
     _updateFrames = 0;
     step(time);
 }
-
-void PhysicsWorld::followNodeBeforeStep(PhysicsBody* body) { _followingNodes.push_back(body); }
 
 void PhysicsWorld::moveNodesToBodies() {
     const Vector<PhysicsBody*> bodies = _bodies;  // held while nodes move

@@ -111,9 +111,6 @@ public:
     void placeBody(PhysicsBody* body);
     void placeJoint(PhysicsJoint* joint);
 
-    // A body of this world whose node moved (PhysicsBody::nodeMoved): it
-    // follows its node as the next step begins.
-    void followNodeBeforeStep(PhysicsBody* body);
     // True while a world moves the nodes of its bodies to them after a
     // step: those moves move no body.
     static bool movingNodesToBodies() { return s_movingNodes > 0; }
@@ -160,8 +157,6 @@ private:
     bool _destroying = false;  // no events while the world goes
     float _updateTime = 0;
     int _updateFrames = 0;
-    // Bodies of this world whose nodes moved since its last step began.
-    std::vector<PhysicsBody*> _followingNodes;
     unsigned int _movePasses = 0;  // of moveNodesToBodies
     static inline int s_movingNodes = 0;
 };
