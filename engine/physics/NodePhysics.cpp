@@ -45,21 +45,24 @@ void Node::bodiesMoved() {
     // The world moving its nodes to their bodies moves none of the bodies.
     if (PhysicsWorld::movingNodesToBodies()) return;
     // A walk of its own, with no recursion: a chain of nodes named parents
-    // is as deep as scripts make it.
-    std::vector<Node*> below{this};
-    while (!below.empty()) {
-        Node* node = below.back();
-        below.pop_back();
+    // is as deep as scripts make it. It starts at this node, whose count
+    // takes in its own body: a node with a body and none below it (the
+    // usual one) is done without the walk's list ever growing.
+    std::vector<Node*> below;
+    auto take = [&below](Node* node) {
+        if (node->_bodiesBelow) below.push_back(node);
+    };
+    for (Node* node = this;;) {
         if (node->_physicsBody) node->_physicsBody->nodeMoved();
-        if (node->_bodiesBelow <= (node->_physicsBody ? 1u : 0u)) continue;
-        auto take = [&below](const Vector<Node*>& nodes) {
-            for (Node* child : nodes)
-                if (child->_bodiesBelow) below.push_back(child);
-        };
-        take(node->_children);
-        if (const ChildList* second = node->secondChildList()) take(*second);
-        for (Node* adopted : node->_adoptedBy)
-            if (adopted->_bodiesBelow) below.push_back(adopted);
+        if (node->_bodiesBelow > (node->_physicsBody ? 1u : 0u)) {
+            for (Node* child : node->_children) take(child);
+            if (const ChildList* second = node->secondChildList())
+                for (Node* child : *second) take(child);
+            for (Node* adopted : node->_adoptedBy) take(adopted);
+        }
+        if (below.empty()) return;
+        node = below.back();
+        below.pop_back();
     }
 }
 
