@@ -18,8 +18,7 @@ namespace veng::chipmunk {
     X(cpArbiterSetUserData) X(cpAreaForCircle) X(cpAreaForPoly) X(cpBodyActivate)                     \
     X(cpBodyApplyForceAtLocalPoint) X(cpBodyApplyImpulseAtLocalPoint) X(cpBodyFree)                   \
     X(cpBodyGetAngle) X(cpBodyGetAngularVelocity) X(cpBodyGetPosition) X(cpBodyGetSpace)              \
-    X(cpBodyGetTorque) X(cpBodyGetType) X(cpBodyGetUserData) X(cpBodyGetVelocity)                     \
-    X(cpBodyGetVelocityAtLocalPoint)                                                                  \
+    X(cpBodyGetTorque) X(cpBodyGetType) X(cpBodyGetVelocity) X(cpBodyGetVelocityAtLocalPoint)         \
     X(cpBodyGetVelocityAtWorldPoint) X(cpBodyIsSleeping) X(cpBodyLocalToWorld) X(cpBodyNew)           \
     X(cpBodyNewStatic) X(cpBodySetAngle) X(cpBodySetAngularVelocity) X(cpBodySetForce)                \
     X(cpBodySetMass) X(cpBodySetMoment) X(cpBodySetPosition) X(cpBodySetPositionUpdateFunc)           \

@@ -83,6 +83,8 @@ void updateVelocity(cpBody* body, cpVect gravity, cpFloat damping, cpFloat dt, c
     if (std::fabs(body->w) > turnLimit) body->w = std::copysign(turnLimit, body->w);
 }
 
+cpDataPointer bodyUserData(const cpBody* body) { return body->userData; }
+
 bool solvable(cpConstraint* constraint) {
     const cpBody* a = chipmunk::lib().cpConstraintGetBodyA(constraint);
     const cpBody* b = chipmunk::lib().cpConstraintGetBodyB(constraint);

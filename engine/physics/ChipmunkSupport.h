@@ -66,6 +66,9 @@ bool solvable(cpConstraint* constraint);
 // then its velocity and turn slowed by its damping and kept within its
 // limits.
 void updateVelocity(cpBody* body, cpVect gravity, cpFloat damping, cpFloat dt, const PhysicsBodyMotion& own);
+// The body's user data, read from its field as the functions here read
+// Chipmunk's bodies: the velocity function asks for it every step.
+cpDataPointer bodyUserData(const cpBody* body);
 // Keeps the body's motion finite while its space steps: a step that would
 // take its speed, position or angle beyond what a float holds, or make it
 // not a number (a spring too stiff, a constraint that cannot hold), stops

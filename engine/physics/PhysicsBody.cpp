@@ -23,7 +23,7 @@ constexpr double kDegreesPerRadian = 180.0 / M_PI;
 // Chipmunk's velocity function of every body: the body's own motion
 // applied to what its space gives it.
 void integrateVelocity(cpBody* body, cpVect gravity, cpFloat damping, cpFloat dt) {
-    const auto* owner = static_cast<const PhysicsBody*>(chipmunk::lib().cpBodyGetUserData(body));
+    const auto* owner = static_cast<const PhysicsBody*>(chipmunk::bodyUserData(body));
     chipmunk::updateVelocity(body, gravity, damping, dt, owner->ownMotion());
 }
 
