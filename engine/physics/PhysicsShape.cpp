@@ -54,10 +54,11 @@ void PhysicsShape::settleMass(float area) {
 
 void PhysicsShape::applyFilter() {
     // A negative group keeps its shapes apart, unheard. The masks are the
-    // world's to read as a pair first touches (PhysicsWorld::contactBegan):
-    // a pair kept from colliding may still be one its listeners hear of, so
-    // Chipmunk lets every other pair through. Setting the filter again
-    // wakes the body, which meets its pairs anew.
+    // world's to read (PhysicsWorld::contactBegan, contactPreSolved): a pair
+    // kept from colliding may still be one its listeners hear of, so
+    // Chipmunk lets every other pair through. Setting the filter again wakes
+    // the body; as the masks never reach the filter, a pair already touching
+    // meets a change of them only in its pre-solve, if it has one.
     const cpShapeFilter filter{_group < 0 ? static_cast<cpGroup>(static_cast<unsigned>(_group)) : CP_NO_GROUP,
                                CP_ALL_CATEGORIES, CP_ALL_CATEGORIES};
     for (cpShape* shape : _cpShapes) chipmunk::lib().cpShapeSetFilter(shape, filter);

@@ -337,7 +337,9 @@ bool PhysicsWorld::contactBegan(cpArbiter* arbiter) {
 }
 
 bool PhysicsWorld::contactPreSolved(cpArbiter* arbiter) {
-    // Masks changed since the pair began count from this step on.
+    // A pair that began colliding passes through while its masks, changed
+    // since, keep it from colliding. One that began passing through has no
+    // pre-solve: Chipmunk ignores it until it separates.
     const auto [shapeA, shapeB] = shapesOf(arbiter);
     if (shapeA && shapeB && !collide(*shapeA, *shapeB)) return false;
     PhysicsContact* contact = contactOf(arbiter);
