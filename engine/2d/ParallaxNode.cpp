@@ -15,15 +15,18 @@ std::string ParallaxNode::getDescription() const {
 void ParallaxNode::addChild(Node* child, int localZOrder, const Vec2& ratio, const Vec2& offset) {
     if (!child) return;
     addRecorded(this, child, [&] { Node::addChild(child, localZOrder, child->getTag()); },
-                [&] { place(child, _entries[child] = Entry{ratio, offset}); });
+                [&] { place(child, _entries[child] = Entry{ratio, offset}, placeSummed()); });
 }
 
-void ParallaxNode::place(Node* child, const Entry& e) {
-    // The node's place summed over its parents' places: a parallax inside a
-    // layer that scrolls scrolls with it. The child is in this node's space,
-    // which already moves with that sum.
+Vec2 ParallaxNode::placeSummed() const {
+    // A parallax inside a layer that scrolls scrolls with it.
     Vec2 place = _position;
     for (const Node* parent = _parent; parent; parent = parent->getParent()) place += parent->getPosition();
+    return place;
+}
+
+void ParallaxNode::place(Node* child, const Entry& e, const Vec2& place) {
+    // The child is in this node's space, which already moves with `place`.
     child->setPosition(Vec2(e.offset.x + place.x * (e.ratio.x - 1), e.offset.y + place.y * (e.ratio.y - 1)));
 }
 
@@ -36,7 +39,9 @@ bool ParallaxNode::getParallax(const Node* child, Vec2* ratio, Vec2* offset) con
 }
 
 void ParallaxNode::visit() {
-    for (const auto& entry : _entries) place(const_cast<Node*>(entry.first), entry.second);
+    // Summed once for the visit: placing a child moves no node above this one.
+    const Vec2 summed = placeSummed();
+    for (const auto& entry : _entries) place(const_cast<Node*>(entry.first), entry.second, summed);
     Node::visit();
 }
 

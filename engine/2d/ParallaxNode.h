@@ -1,8 +1,8 @@
 // A node whose children follow its movement each at its own ratio, from
 // its own offset: on each visit a child is placed so that it shows on the
-// stage at offset + place * ratio (parents that only move), where the place is the node's position summed
-// over its parents' positions (a ratio of 1 moves with the node, 0 stays
-// put).
+// stage at offset + place * ratio (parents that only move), where the place
+// is the node's position summed over its parents' positions (a ratio of 1
+// moves with the node, 0 stays put).
 #pragma once
 
 #include <unordered_map>
@@ -37,7 +37,10 @@ private:
         Vec2 ratio;
         Vec2 offset;
     };
-    void place(Node* child, const Entry& e);
+    // The node's position summed over its parents' positions.
+    Vec2 placeSummed() const;
+    // Places `child` by its entry for the node at `place` (placeSummed).
+    static void place(Node* child, const Entry& e, const Vec2& place);
 
     // By child (not retained: one of the children while it has an entry,
     // and the entry goes as the child leaves).
