@@ -86,8 +86,13 @@ int ClientProcess::endingSignal() const { return _exited && WIFSIGNALED(_status)
 
 void ClientProcess::signal(int sig) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!terminationSignalsBlocked() && std::chrono::steady_clock::now() < end)
+    while (!terminationSignalsBlocked()) {
+        // An ended client never blocks them, and its pid may be reaped and
+        // reused: waiting on would only stall the test.
+        if (waitExit(std::chrono::milliseconds(0))) return;
+        if (std::chrono::steady_clock::now() >= end) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     ::kill(_pid, sig);
 }
 
@@ -125,8 +130,14 @@ bool waitForFile(ClientProcess& client, const std::string& path, std::chrono::mi
 }
 
 bool waitForOutput(ClientProcess& client, const std::string& text, std::chrono::milliseconds limit) {
+    return waitForOutput(
+        client, [&](const std::string& output) { return output.find(text) != std::string::npos; }, limit);
+}
+
+bool waitForOutput(ClientProcess& client, const std::function<bool(const std::string&)>& holds,
+                   std::chrono::milliseconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
-    while (client.output().find(text) == std::string::npos) {
+    while (!holds(client.output())) {
         if (std::chrono::steady_clock::now() >= end || client.waitExit(std::chrono::milliseconds(0)))
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 
 #include <sys/types.h>
@@ -41,7 +42,8 @@ public:
     // The signal that ended the client; 0 when it exited or still runs.
     int endingSignal() const;
     // Sends `sig` once the client has blocked its termination signals (a
-    // signal before that would kill the process before main runs).
+    // signal before that would kill the process before main runs); nothing
+    // is sent to a client that has already ended.
     void signal(int sig);
     std::string output() const;
     // Waits until a thread of the client has taken the signal sent to it
@@ -64,5 +66,8 @@ private:
 bool waitForFile(ClientProcess& client, const std::string& path, std::chrono::milliseconds limit);
 // Waits for `text` in the client's output; false when it ends first or time runs out.
 bool waitForOutput(ClientProcess& client, const std::string& text, std::chrono::milliseconds limit);
+// Waits until `holds` of the client's output so far; false when it ends first or time runs out.
+bool waitForOutput(ClientProcess& client, const std::function<bool(const std::string&)>& holds,
+                   std::chrono::milliseconds limit);
 
 }  // namespace test_support
