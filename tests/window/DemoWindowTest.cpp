@@ -3,6 +3,7 @@
 // pixels, show the hall it draws and its shapes moving; the window is dragged
 // by its header and closed by its close control or Escape.
 #include "PrivateDisplay.h"
+#include "WindowTestSupport.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/ClientProcess.h"
 
@@ -69,8 +70,7 @@ private:
 class DemoWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::filesystem::exists("/usr/bin/Xvfb") || commandOutput("command -v xdotool").empty() ||
-            commandOutput("command -v import").empty())
+        if (!xvfbAndXdotool() || commandOutput("command -v import").empty())
             GTEST_SKIP() << "Xvfb, xdotool or ImageMagick missing (scripts/setup.sh installs them)";
         ASSERT_FALSE(x.name().empty());
         apptest::copySample(work.path());
@@ -78,15 +78,9 @@ protected:
             work.path(), lock.path(),
             test_support::ClientLaunch{"run", test_support::kClientBinary, x.name()});
         ASSERT_TRUE(client->started());
-        // Polls for the window; the client must not end meanwhile.
-        const auto end = std::chrono::steady_clock::now() + 60s;
-        while (window.empty() && std::chrono::steady_clock::now() < end) {
-            ASSERT_FALSE(client->waitExit(0ms)) << "the demo ended: " << client->output();
-            const std::string found = x.run("xdotool search --pid " + std::to_string(client->pid()) +
-                                            " --name Veltrine 2>/dev/null");
-            window = found.substr(0, found.find('\n'));
-            if (window.empty()) std::this_thread::sleep_for(50ms);
-        }
+        // The client must not end before its window shows.
+        window = clientWindow(x, *client, 60s);
+        ASSERT_FALSE(client->waitExit(0ms)) << "the demo ended: " << client->output();
         ASSERT_FALSE(window.empty()) << "no window within a minute";
         // The window opens before the start script runs: the hall's header
         // shows once the script has drawn, and has its window handler set.

@@ -2,6 +2,7 @@
 // and a screenshot of it.
 #include "PrivateDisplay.h"
 #include "WindowManagerPart.h"
+#include "WindowTestSupport.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/ClientProcess.h"
 
@@ -70,8 +71,7 @@ TEST(WindowProcessTest, ClientWindowAsSeenByTheXServerAndAScreenshotOfIt) {
 }
 
 TEST(WindowProcessTest, ADragFollowsThePointerMoveForMove) {
-    if (!std::filesystem::exists("/usr/bin/Xvfb") || commandOutput("command -v xdotool").empty())
-        GTEST_SKIP() << "Xvfb or xdotool missing (scripts/setup.sh installs both)";
+    SKIP_WITHOUT_XVFB_AND_XDOTOOL();
     PrivateDisplay x;
     ASSERT_FALSE(x.name().empty());
     apptest::TempDir work, lock;
@@ -88,10 +88,8 @@ TEST(WindowProcessTest, ADragFollowsThePointerMoveForMove) {
     ASSERT_TRUE(client.started());
     ASSERT_TRUE(waitForFile(client, work.file("ready"), 60s));
 
-    const std::string window =
-        x.run("xdotool search --sync --pid " + std::to_string(client.pid()) + " --name Veltrine");
-    ASSERT_FALSE(window.empty());
-    const std::string id = window.substr(0, window.find('\n'));
+    const std::string id = clientWindow(x, client, 60s);
+    ASSERT_FALSE(id.empty()) << client.output();
     auto position = [&](int& left, int& top) {
         const std::string shell = x.run("xdotool getwindowgeometry --shell " + id);
         left = fieldAfter(shell, "X=");
@@ -142,8 +140,7 @@ namespace {
 class MinimisedClientTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::filesystem::exists("/usr/bin/Xvfb") || commandOutput("command -v xdotool").empty())
-            GTEST_SKIP() << "Xvfb or xdotool missing (scripts/setup.sh installs both)";
+        SKIP_WITHOUT_XVFB_AND_XDOTOOL();
         ASSERT_FALSE(x.name().empty());
         manager = std::make_unique<WindowManagerPart>(x.name());
         ASSERT_TRUE(manager->connected());
@@ -166,17 +163,18 @@ protected:
                                                  ClientLaunch{"run", kClientBinary, x.name()});
         ASSERT_TRUE(client->started());
         ASSERT_TRUE(test_support::waitForOutput(*client, "ready", 60s)) << client->output();
-        const std::string found =
-            x.run("xdotool search --sync --pid " + std::to_string(client->pid()) + " --name Veltrine");
+        // The shell opens and titles its window before the script runs.
+        const std::string found = clientWindow(x, *client, 60s);
         window = std::strtoul(found.c_str(), nullptr, 10);
-        ASSERT_NE(window, 0u) << found;
+        ASSERT_NE(window, 0u) << client->output();
     }
 
     // What the script printed, line by line.
-    std::vector<std::string> lines() const {
+    std::vector<std::string> lines() const { return printedLines(client->output()); }
+    static std::vector<std::string> printedLines(const std::string& output) {
         static const std::string kPrinted = "[LUA-print] ";
         std::vector<std::string> out;
-        std::istringstream in(client->output());
+        std::istringstream in(output);
         for (std::string line; std::getline(in, line);)
             if (line.rfind(kPrinted, 0) == 0) out.push_back(line.substr(kPrinted.size()));
         return out;
@@ -192,12 +190,8 @@ protected:
     // Waits until `holds` of the printed lines; false when the client ends
     // first or a minute passes.
     bool printed(const std::function<bool(const std::vector<std::string>&)>& holds) {
-        const auto end = std::chrono::steady_clock::now() + 60s;
-        while (!holds(lines())) {
-            if (std::chrono::steady_clock::now() > end || client->waitExit(0ms)) return false;
-            std::this_thread::sleep_for(20ms);
-        }
-        return true;
+        return test_support::waitForOutput(
+            *client, [&](const std::string& output) { return holds(printedLines(output)); }, 60s);
     }
 
     PrivateDisplay x;
