@@ -42,8 +42,8 @@ public:
     // The signal that ended the client; 0 when it exited or still runs.
     int endingSignal() const;
     // Sends `sig` once the client has blocked its termination signals (a
-    // signal before that would kill the process before main runs); nothing
-    // is sent to a client that has already ended.
+    // signal before that would kill the process before main runs); sends
+    // nothing once the client is seen to have ended meanwhile.
     void signal(int sig);
     std::string output() const;
     // Waits until a thread of the client has taken the signal sent to it
