@@ -28,6 +28,17 @@ protected:
     GLViewImpl* view = nullptr;
 };
 
+// Waits, reading the window's events, until `done` holds; false after ten
+// seconds.
+bool windowEventsUntil(const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        glfwWaitEventsTimeout(0.02);
+    }
+    return true;
+}
+
 TEST_F(GLViewWindowTest, OpensARealWindowWithAContext) {
     ASSERT_NE(view->getWindow(), nullptr);
     EXPECT_TRUE(view->isOpenGLReady());
@@ -64,10 +75,8 @@ TEST_F(GLViewWindowTest, NativeHookSeesWindowEventsFirstAndCanConsumeThem) {
     // Ask the window system to close: the hook consumes it, the window stays.
     glfwSetWindowShouldClose(view->getWindow(), GLFW_FALSE);
     glfwSetWindowSize(view->getWindow(), 700, 400);
-    for (int i = 0; i < 20 && std::find(seen.begin(), seen.end(), NativeEvent::Type::Resize) == seen.end();
-         ++i) {
-        glfwWaitEventsTimeout(0.05);
-    }
+    windowEventsUntil(
+        [&] { return std::find(seen.begin(), seen.end(), NativeEvent::Type::Resize) != seen.end(); });
     EXPECT_NE(std::find(seen.begin(), seen.end(), NativeEvent::Type::Resize), seen.end());
     EXPECT_FALSE(view->windowShouldClose());
     view->end();
@@ -89,17 +98,6 @@ TEST_F(GLViewWindowTest, RequestedCloseTakesTheCloseButtonsPath) {
     view->requestClose();
     EXPECT_EQ(closes, 2);
     EXPECT_TRUE(view->windowShouldClose());
-}
-
-// Waits, reading the window's events, until `done` holds; false after ten
-// seconds.
-bool windowEventsUntil(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        glfwWaitEventsTimeout(0.02);
-    }
-    return true;
 }
 
 // The window resized by the window system: the frame follows it, and the
