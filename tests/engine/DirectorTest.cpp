@@ -126,6 +126,9 @@ int runMinimised(BackgroundingApp& app, size_t framesBefore,
     };
     LoopWatchdog watchdog(app);
     EXPECT_EQ(app.run(), 0);
+    // The director would keep the view, whose poll hook reads this
+    // function's locals.
+    director->setOpenGLView(nullptr);
     return pollsWhileStopped;
 }
 
