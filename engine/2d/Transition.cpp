@@ -18,12 +18,13 @@ namespace {
 
 const char* const kStepKey = "TransitionScene::step";
 
-// The transitions that hold their dispatcher off: each dispatcher is on
-// again once none of them holds it (a transition given as another's incoming
-// scene enters with it and runs on after it).
-std::vector<const TransitionScene*>& inputHolders() {
-    static std::vector<const TransitionScene*> holders;
-    return holders;
+// The dispatchers that transitions hold off, once for each transition that
+// holds one: a dispatcher is on again once none of them holds it (a
+// transition given as another's incoming scene enters with it and runs on
+// after it). Each holder keeps its dispatcher alive while it is listed.
+std::vector<const EventDispatcher*>& heldDispatchers() {
+    static std::vector<const EventDispatcher*> held;
+    return held;
 }
 
 // A transition of class T made by `init`, autoreleased; null when the
@@ -56,18 +57,16 @@ void TransitionScene::holdInput() {
     if (_inputHeld) return;
     _inputHeld = getEventDispatcher();
     if (!_inputHeld) return;
-    inputHolders().push_back(this);
+    heldDispatchers().push_back(_inputHeld.get());
     _inputHeld->setEnabled(false);
 }
 
 void TransitionScene::releaseInput() {
     if (!_inputHeld) return;
     const RefPtr<EventDispatcher> dispatcher = std::move(_inputHeld);
-    auto& holders = inputHolders();
-    holders.erase(std::remove(holders.begin(), holders.end(), this), holders.end());
-    for (const TransitionScene* other : holders)
-        if (other->_inputHeld.get() == dispatcher.get()) return;
-    dispatcher->setEnabled(true);
+    auto& held = heldDispatchers();
+    held.erase(std::find(held.begin(), held.end(), dispatcher.get()));
+    if (std::find(held.begin(), held.end(), dispatcher.get()) == held.end()) dispatcher->setEnabled(true);
 }
 
 void TransitionScene::carryScene(RefPtr<Scene>& slot, Scene* scene) {
