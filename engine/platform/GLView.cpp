@@ -42,13 +42,16 @@ void GLView::setFrameSize(float width, float height) {
     } else {
         updateDesignResolutionSize();
     }
+    viewportChanged();
 }
 
 void GLView::setDesignResolutionSize(float width, float height, ResolutionPolicy policy) {
-    if (!(width > 0) || !(height > 0)) return;
-    _designResolutionSize = Size(width, height);
-    _resolutionPolicy = policy;
-    updateDesignResolutionSize();
+    if (width > 0 && height > 0) {
+        _designResolutionSize = Size(width, height);
+        _resolutionPolicy = policy;
+        updateDesignResolutionSize();
+    }
+    viewportChanged();
 }
 
 void GLView::updateDesignResolutionSize() {
@@ -101,6 +104,7 @@ Rect GLView::getVisibleRect() const { return Rect(getVisibleOrigin(), getVisible
 void GLView::setViewPortInPoints(float x, float y, float w, float h) {
     _viewPortRect = Rect(x * _scaleX + _viewPortRect.origin.x, y * _scaleY + _viewPortRect.origin.y,
                          w * _scaleX, h * _scaleY);
+    viewportChanged();
 }
 
 void GLView::setScissorInPoints(float x, float y, float w, float h) {

@@ -116,6 +116,10 @@ public:
 protected:
     GLView();
     void updateDesignResolutionSize();
+    // Runs at the end of setFrameSize, setDesignResolutionSize (even one
+    // whose sizes it refuses) and setViewPortInPoints, for a view that puts
+    // the viewport into effect; the base class keeps the sizes only.
+    virtual void viewportChanged() {}
 
     std::string _viewName;
     Size _screenSize;

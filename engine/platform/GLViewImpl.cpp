@@ -204,19 +204,12 @@ void GLViewImpl::setFrameSize(float width, float height) {
         int h = saturated<int>(_screenSize.height * _frameZoomFactor);
         if (w > 0 && h > 0) glfwSetWindowSize(_window, w, h);
     }
-    applyViewport();
-}
-
-void GLViewImpl::setDesignResolutionSize(float width, float height, ResolutionPolicy policy) {
-    GLView::setDesignResolutionSize(width, height, policy);
-    applyViewport();
 }
 
 void GLViewImpl::followWindowSize(int width, int height) {
     // The window's size is the frame's times the zoom; the window already
     // has it, so only the view's sizes change.
     GLView::setFrameSize(width / _frameZoomFactor, height / _frameZoomFactor);
-    applyViewport();
 }
 
 void GLViewImpl::setFrameZoomFactor(float zoomFactor) {
@@ -224,12 +217,7 @@ void GLViewImpl::setFrameZoomFactor(float zoomFactor) {
     setFrameSize(_screenSize.width, _screenSize.height);
 }
 
-void GLViewImpl::setViewPortInPoints(float x, float y, float w, float h) {
-    GLView::setViewPortInPoints(x, y, w, h);
-    applyViewport();
-}
-
-void GLViewImpl::applyViewport() {
+void GLViewImpl::viewportChanged() {
     if (!_window || glfwGetCurrentContext() != _window) return;
     glViewport(saturated<int>(_viewPortRect.origin.x * _frameZoomFactor),
                saturated<int>(_viewPortRect.origin.y * _frameZoomFactor),

@@ -75,12 +75,9 @@ public:
     void pollEvents() override;
     bool windowShouldClose() override;
     void setCursorVisible(bool visible) override;
-    // Both apply the design resolution's viewport to the window's context.
+    // The window takes the frame's size times the zoom.
     void setFrameSize(float width, float height) override;
-    using GLView::setDesignResolutionSize;
-    void setDesignResolutionSize(float width, float height, ResolutionPolicy policy) override;
     void setFrameZoomFactor(float zoomFactor) override;
-    void setViewPortInPoints(float x, float y, float w, float h) override;
     void setScissorInPoints(float x, float y, float w, float h) override;
 
     // 0 normal arrow, 2 hand (clickable link); 1, 3, 4, 5 as named above; any
@@ -106,6 +103,9 @@ public:
 protected:
     GLViewImpl();
     bool initWithRect(const std::string& viewName, const Rect& rect, float frameZoomFactor, bool fullScreen);
+    // The viewport, in the window's pixels, where this window's context is
+    // current.
+    void viewportChanged() override;
 
 private:
     // Feeds the hook, then (unless consumed) the engine's input path.
@@ -114,9 +114,6 @@ private:
     // The window was resized (by its user or the window system): the frame
     // takes the window's size, under the design resolution's policy.
     void followWindowSize(int width, int height);
-    // The viewport, in the window's pixels, where this window's context is
-    // current.
-    void applyViewport();
     static GLViewImpl* fromWindow(GLFWwindow* window);
     static void deliverTo(GLFWwindow* window, const NativeEvent& event);
     static void onMouseButton(GLFWwindow* window, int button, int action, int mods);

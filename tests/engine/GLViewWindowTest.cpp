@@ -100,6 +100,35 @@ TEST_F(GLViewWindowTest, RequestedCloseTakesTheCloseButtonsPath) {
     EXPECT_TRUE(view->windowShouldClose());
 }
 
+// The GL viewport the window's context has now.
+Rect appliedViewport() {
+    GLint applied[4] = {};
+    glGetIntegerv(GL_VIEWPORT, applied);
+    return Rect(static_cast<float>(applied[0]), static_cast<float>(applied[1]),
+                static_cast<float>(applied[2]), static_cast<float>(applied[3]));
+}
+
+// A design resolution set on a 960x540 frame takes effect on the context at
+// once, as a frame size does (the test below).
+TEST_F(GLViewWindowTest, ADesignResolutionAppliesItsViewport) {
+    const struct {
+        ResolutionPolicy policy;
+        Size design;
+        Rect viewport;
+    } cases[] = {
+        {ResolutionPolicy::SHOW_ALL, Size(480, 540), Rect(240, 0, 480, 540)},
+        {ResolutionPolicy::NO_BORDER, Size(480, 540), Rect(0, -270, 960, 1080)},
+        {ResolutionPolicy::EXACT_FIT, Size(480, 270), Rect(0, 0, 960, 540)},
+    };
+    ASSERT_EQ(glfwGetCurrentContext(), view->getWindow());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.policy));
+        view->setDesignResolutionSize(c.design.width, c.design.height, c.policy);
+        EXPECT_EQ(view->getViewPortRect(), c.viewport);
+        EXPECT_EQ(appliedViewport(), c.viewport);
+    }
+}
+
 // The window resized by the window system: the frame follows it, and the
 // design resolution is applied again under its policy, so a tap at the
 // window's centre lands where the policy puts the centre.
