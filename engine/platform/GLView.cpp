@@ -205,21 +205,17 @@ void GLView::handleMouseScroll(float dx, float dy) {
     dispatchMouse(EventMouse::MouseEventType::MOUSE_SCROLL, _cursorInView, EventMouse::BUTTON_UNSET, dx, dy);
 }
 
-namespace {
-
-constexpr int kKeyEnter = 257;
-constexpr int kKeyBackspace = 259;
-constexpr int kKeyKeypadEnter = 335;
-
-}  // namespace
-
 void GLView::handleKey(int windowKey, bool pressed) {
-    EventKeyboard event(keyCodeFromWindowKey(windowKey), pressed);
+    using Key = EventKeyboard::KeyCode;
+    // Backspace and both Enters are told by their key codes: no other window
+    // key maps to any of them.
+    const Key key = keyCodeFromWindowKey(windowKey);
+    EventKeyboard event(key, pressed);
     Director::getInstance()->getEventDispatcher()->dispatchEvent(&event);
     if (!pressed) return;
-    if (windowKey == kKeyBackspace)
+    if (key == Key::KEY_BACKSPACE)
         IMEDispatcher::sharedDispatcher()->dispatchDeleteBackward();
-    else if (windowKey == kKeyEnter || windowKey == kKeyKeypadEnter)
+    else if (key == Key::KEY_ENTER || key == Key::KEY_KP_ENTER)
         IMEDispatcher::sharedDispatcher()->dispatchInsertText("\n", 1);
 }
 
