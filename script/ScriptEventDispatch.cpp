@@ -59,9 +59,9 @@ const char* touchActionText(int action) {
 
 const char* keypadText(int keyCode) {
     switch (keyCode) {
-        case 7:
+        case int(veng::EventKeyboard::KeyCode::KEY_BACKSPACE):
             return "backClicked";
-        case 18:
+        case int(veng::EventKeyboard::KeyCode::KEY_MENU):
             return "menuClicked";
         default:
             return nullptr;
