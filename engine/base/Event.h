@@ -290,6 +290,12 @@ public:
         KEY_ENTER,
         KEY_PLAY,
     };
+    static_assert(int(KeyCode::KEY_NONE) == 0 && int(KeyCode::KEY_ESCAPE) == 6 &&
+                      int(KeyCode::KEY_BACKSPACE) == 7 && int(KeyCode::KEY_MENU) == 18 &&
+                      int(KeyCode::KEY_LEFT_ARROW) == 26 && int(KeyCode::KEY_F1) == 47 &&
+                      int(KeyCode::KEY_SPACE) == 59 && int(KeyCode::KEY_0) == 76 &&
+                      int(KeyCode::KEY_A) == 124 && int(KeyCode::KEY_PLAY) == 165,
+                  "scripts compare the key codes' numbers: the enumeration keeps them");
 
     EventKeyboard(KeyCode keyCode, bool isPressed)
         : Event(Type::KEYBOARD), _keyCode(keyCode), _isPressed(isPressed) {}

@@ -11,13 +11,6 @@ namespace {
 
 using Key = EventKeyboard::KeyCode;
 
-// Scripts compare these numbers: the enumeration keeps its order.
-static_assert(int(Key::KEY_NONE) == 0 && int(Key::KEY_ESCAPE) == 6 && int(Key::KEY_BACKSPACE) == 7 &&
-                  int(Key::KEY_MENU) == 18 && int(Key::KEY_LEFT_ARROW) == 26 && int(Key::KEY_F1) == 47 &&
-                  int(Key::KEY_SPACE) == 59 && int(Key::KEY_0) == 76 && int(Key::KEY_A) == 124 &&
-                  int(Key::KEY_PLAY) == 165,
-              "the key codes keep their numbers");
-
 // Keys whose window and engine numbers both run in order.
 struct KeyRun {
     int firstWindowKey, lastWindowKey;
