@@ -78,9 +78,9 @@ inline std::string clientWindow(const PrivateDisplay& display, test_support::Cli
 
 }  // namespace windowtest
 
-#define SKIP_WITHOUT_XVFB_AND_XDOTOOL()      \
-    if (windowtest::xvfbAndXdotool()) {      \
-    } else                                   \
+#define SKIP_WITHOUT_XVFB_AND_XDOTOOL() \
+    if (windowtest::xvfbAndXdotool()) { \
+    } else                              \
         GTEST_SKIP() << "Xvfb or xdotool missing (scripts/setup.sh installs both)"
 
 #define OPEN_SHELL_WINDOW_OR_SKIP(window)               \
