@@ -94,8 +94,9 @@ bool Control::hasVisibleParents() const {
 }
 
 // The dispatcher holds the control while these run; each step checks after
-// the event's handlers that the control still follows the touch, and that
-// no step began inside them (that one did the work).
+// the event's handlers that the control still follows the touch (they may
+// have disabled or removed it), and that no other step of it began inside
+// them: that one showed the touch and moved the value itself.
 bool Control::onTouchBegan(Touch* touch, Event* /*event*/) {
     if (!touch || !_enabled || !isVisible() || !hasVisibleParents() || !isTouchInside(touch)) return false;
     // One touch at a time: one whose end never came is forgotten.
@@ -133,22 +134,32 @@ void Control::onTouchEnded(Touch* touch, Event* /*event*/) {
     showTouch(TouchStep::Release, touch, inside);
     sendActionsForControlEvents(inside ? EventType::TOUCH_UP_INSIDE : EventType::TOUCH_UP_OUTSIDE);
     if (!step.overtaken() && follows(touch)) moveValue(TouchStep::Release, touch, inside);
-    // The touch has ended, whatever the handlers did with it meanwhile.
-    if (follows(touch)) letGoOfTouch();
+    // The touch has ended, whatever the handlers did with it meanwhile. The
+    // release showed the end, and what the handlers showed since stands;
+    // only a step of the touch that a handler began, which showed the touch
+    // anew, is undone as a cancel is.
+    if (!follows(touch)) return;
+    if (step.overtaken())
+        letGoOfTouch();
+    else
+        forgetTouch();
 }
 
 void Control::onTouchCancelled(Touch* touch, Event* /*event*/) {
     if (!follows(touch)) return;
-    _touchSteps.begin();
-    _followed = nullptr;
+    forgetTouch();
     showTouch(TouchStep::Cancel, touch, false);
     sendActionsForControlEvents(EventType::TOUCH_CANCEL);
 }
 
+RefPtr<Touch> Control::forgetTouch() {
+    _touchSteps.begin();
+    return std::move(_followed);
+}
+
 void Control::letGoOfTouch() {
     if (!_followed) return;
-    _touchSteps.begin();
-    const RefPtr<Touch> touch = std::move(_followed);
+    const RefPtr<Touch> touch = forgetTouch();
     showTouch(TouchStep::Cancel, touch, false);
 }
 

@@ -93,15 +93,19 @@ protected:
     // The kind's part in a step of its touch. showTouch runs before the
     // step's event and changes only what the control shows; it runs no
     // script (Cancel also comes when the control lets go of the touch
-    // quietly). moveValue runs after the event while the control still
-    // follows the touch (the event's handlers may have disabled or removed
-    // it, or followed another touch) and moves the value (never on Cancel).
+    // quietly). moveValue runs after the event, unless its handlers let go
+    // of the touch (disabling or removing the control) or began another
+    // step of it, and moves the value (never on Cancel).
     // `inside` tells whether the touch lies on the control.
     virtual void showTouch(TouchStep /*step*/, Touch* /*touch*/, bool /*inside*/) {}
     virtual void moveValue(TouchStep /*step*/, Touch* /*touch*/, bool /*inside*/) {}
     // Whether the control follows `touch` now.
     bool follows(const Touch* touch) const { return touch && _followed == touch; }
-    // Ends the touch followed, if any, with no event.
+    // Stops following the touch, showing nothing: it comes back, if any.
+    // Begins a step, so one under way knows it has been overtaken.
+    RefPtr<Touch> forgetTouch();
+    // Ends the touch followed, if any, with no event: forgets it and shows
+    // it cancelled.
     void letGoOfTouch();
     // The stage work of a control: it follows no touch off the stage.
     void stopStageWork() override;
