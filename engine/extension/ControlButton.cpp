@@ -42,6 +42,17 @@ void writeButtonTitle(Node* node, const std::string& title) {
 
 int stateKey(Control::State state) { return static_cast<int>(state); }
 
+// Whether a state's entry is its own: a removed part leaves its entry empty;
+// an empty title is erased, and a colour is always one.
+template <class V>
+bool isOwn(const V& /*entry*/) {
+    return true;
+}
+template <class T>
+bool isOwn(const RefPtr<T>& part) {
+    return part != nullptr;
+}
+
 }  // namespace
 
 ControlButton::ControlButton() = default;
@@ -130,11 +141,12 @@ void ControlButton::setHighlighted(bool highlighted) {
 }
 
 template <class Table>
-auto ControlButton::entryFor(const Table& table, State state) -> typename Table::mapped_type {
+auto ControlButton::entryFor(const Table& table, State state, typename Table::mapped_type none) ->
+    typename Table::mapped_type {
     auto own = table.find(stateKey(state));
-    if (own != table.end() && own->second) return own->second;
+    if (own != table.end() && isOwn(own->second)) return own->second;
     auto normal = table.find(stateKey(State::NORMAL));
-    return normal != table.end() ? normal->second : typename Table::mapped_type{};
+    return normal != table.end() ? normal->second : none;
 }
 
 void ControlButton::setTitleForState(const std::string& title, State state) {
@@ -146,12 +158,7 @@ void ControlButton::setTitleForState(const std::string& title, State state) {
     if (state == _state) needsLayout();
 }
 
-std::string ControlButton::getTitleForState(State state) {
-    auto own = _titles.find(stateKey(state));
-    if (own != _titles.end()) return own->second;
-    auto normal = _titles.find(stateKey(State::NORMAL));
-    return normal != _titles.end() ? normal->second : std::string();
-}
+std::string ControlButton::getTitleForState(State state) { return entryFor(_titles, state); }
 
 void ControlButton::setTitleColorForState(const Color3B& color, State state) {
     _titleColors[stateKey(state)] = color;
@@ -159,10 +166,7 @@ void ControlButton::setTitleColorForState(const Color3B& color, State state) {
 }
 
 Color3B ControlButton::getTitleColorForState(State state) {
-    auto own = _titleColors.find(stateKey(state));
-    if (own != _titleColors.end()) return own->second;
-    auto normal = _titleColors.find(stateKey(State::NORMAL));
-    return normal != _titleColors.end() ? normal->second : Color3B::WHITE;
+    return entryFor(_titleColors, state, Color3B::WHITE);
 }
 
 void ControlButton::setTitleLabelForState(Node* label, State state) {
@@ -297,7 +301,10 @@ void ControlButton::needsLayout() {
 // Pushed from the press to the end, highlighted while the touch is on it.
 void ControlButton::showTouch(TouchStep step, Touch* /*touch*/, bool inside) {
     _isPushed = step == TouchStep::Press || step == TouchStep::Move;
-    setHighlighted(_isPushed && inside);
+    // Each setting lays the whole button out: a move that keeps the light
+    // as it is leaves it be.
+    const bool lit = _isPushed && inside;
+    if (lit != isHighlighted()) setHighlighted(lit);
 }
 
 }  // namespace extension

@@ -97,9 +97,11 @@ protected:
 
 private:
     bool initWithParts(Node* label, ui::Scale9Sprite* backgroundSprite, bool adjustBackground);
-    // The entry of a state, or the normal state's when it has none.
+    // The entry of a state, or the normal state's when it has none (`none`
+    // when neither has one).
     template <class Table>
-    static auto entryFor(const Table& table, State state) -> typename Table::mapped_type;
+    static auto entryFor(const Table& table, State state, typename Table::mapped_type none = {}) ->
+        typename Table::mapped_type;
 
     bool _initialised = false;  // laid out only once its parts are set
     bool _isPushed = false;
