@@ -37,7 +37,6 @@ bool ControlStepper::initWithMinusSpriteAndPlusSprite(Sprite* minusSprite, Sprit
     _stepValue = 1;
     _wraps = false;
     _continuous = true;
-    _autorepeat = true;
     showPart(_minusSprite, minusSprite);
     showPart(_plusSprite, plusSprite);
     takeSizeFromParts();
@@ -111,8 +110,10 @@ void ControlStepper::startAutorepeat() {
 
 void ControlStepper::stopAutorepeat() { unschedule(kAutorepeatKey); }
 
-void ControlStepper::updateLayoutUsingTouchLocation(Vec2 location) {
-    _touchedPart = location.x < sizeOf(_minusSprite).width ? Part::MINUS : Part::PLUS;
+void ControlStepper::updateLayoutUsingTouchLocation(Vec2 location) { _touchedPart = partAt(location); }
+
+ControlStepper::Part ControlStepper::partAt(Vec2 location) const {
+    return location.x < sizeOf(_minusSprite).width ? Part::MINUS : Part::PLUS;
 }
 
 void ControlStepper::stepBy(Part part) {
@@ -132,12 +133,12 @@ void ControlStepper::showTouch(TouchStep step, Touch* touch, bool inside) {
     }
     const bool wasHeld = _touchedPart != Part::NONE;
     updateLayoutUsingTouchLocation(getTouchLocation(touch));
-    if (_autorepeat && !wasHeld) startAutorepeat();
+    if (!wasHeld) startAutorepeat();
 }
 
 void ControlStepper::moveValue(TouchStep step, Touch* touch, bool inside) {
     if (step != TouchStep::Release || !inside) return;
-    stepBy(getTouchLocation(touch).x < sizeOf(_minusSprite).width ? Part::MINUS : Part::PLUS);
+    stepBy(partAt(getTouchLocation(touch)));
 }
 
 }  // namespace extension

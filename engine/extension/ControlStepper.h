@@ -3,9 +3,8 @@
 // maximum (0 and 100 unless set). A value past a bound stops at it, or,
 // when the stepper wraps, goes round to the other bound. A tap on a half
 // steps once as it is released on the stepper; while a touch holds a half,
-// a stepper that repeats (as one made from its sprites does) steps again
-// every 0.15 s after the first 0.45 s, until the touch leaves the stepper or
-// ends. VALUE_CHANGED is raised each time the value changes.
+// the stepper steps again every 0.15 s after the first 0.45 s, until the
+// touch leaves the stepper or ends. VALUE_CHANGED is raised each time the value changes.
 //
 // The stepper is as wide as its two halves and as tall as the taller; a
 // missing half is none.
@@ -67,6 +66,9 @@ private:
 
     // One step by the half taken, as a tap there gives.
     void stepBy(Part part);
+    // The half at a location in the stepper's space: the minus short of its
+    // width from the left, else the plus.
+    Part partAt(Vec2 location) const;
     void takeSizeFromParts();
 
     double _value = 0;
@@ -75,7 +77,6 @@ private:
     double _stepValue = 1;
     bool _wraps = false;
     bool _continuous = false;
-    bool _autorepeat = false;
     Part _touchedPart = Part::NONE;
     RefPtr<Sprite> _minusSprite;
     RefPtr<Sprite> _plusSprite;
