@@ -202,7 +202,10 @@ void ScrollView::onTouchMoved(Touch* touch, Event* /*event*/) {
 void ScrollView::onTouchEnded(Touch* /*touch*/, Event* /*event*/) {
     if (!_dragging) return;
     _dragging = false;
-    if (_touchMoved && !(_scrollDistance == Vec2::ZERO)) {
+    // Only a move gives a distance (the touch's beginning cleared it).
+    if (!(_scrollDistance == Vec2::ZERO)) {
+        // A return begun during the drag (the view came on the stage as the
+        // touch began, under a child's handler) gives way to the flick.
         _returning = false;
         scheduleFlick();
     } else {
