@@ -10,13 +10,8 @@
 #include <vector>
 
 #include "bindings/lua_module_entries.h"
-#include "engine/base/Event.h"
 #include "engine/director/Director.h"
-#include "engine/platform/GLViewImpl.h"
-#include "lua.hpp"
-#include "tests/bindings/LuaCallTable.h"
-#include "tests/support/Frames.h"
-#include "tests/support/HeadlessStage.h"
+#include "tests/bindings/PointerStageTest.h"
 
 namespace {
 
@@ -45,54 +40,16 @@ const std::string kTouchesPrelude = std::string("local A = '") + bindings_test::
                                     "local function place(c, x, y) c:setPosition(x, y) scene:addChild(c) "
                                     "return c end\n"
                                     "local function size(n) local s = n:getContentSize() "
-                                    "return s.width .. ' x ' .. s.height end\n"
-                                    "local function tap(x, y) press(x, y) release(x, y) end\n";
+                                    "return s.width .. ' x ' .. s.height end\n";
 
-class ExtensionTouchesTest : public bindings_test::LuaCallTest, protected test_support::HeadlessStage {
+class ExtensionTouchesTest : public bindings_test::PointerStageTest {
 protected:
-    ExtensionTouchesTest() : LuaCallTest(kTouchesPrelude.c_str()) {}
+    ExtensionTouchesTest() : PointerStageTest(kTouchesPrelude.c_str(), "touches") {}
 
     void SetUp() override {
-        LuaCallTest::SetUp();
-        lua_veng_ui_open(L);
-        lua_veng_extension_open(L);
-        ASSERT_TRUE(openStage("touches"));
+        PointerStageTest::SetUp();
+        openModule(lua_veng_extension_open);
         pushGlobal(scene, "scene");
-        test_support::installStepFrames(L);
-        // press(x, y), move(x, y), release(x, y), cancel(): the left button
-        // at scene point (x, y), through the view as the window gives it.
-        const struct {
-            const char* name;
-            lua_CFunction function;
-        } pointer[] = {{"press", press}, {"move", move}, {"release", release}, {"cancel", cancel}};
-        for (const auto& entry : pointer) {
-            lua_pushlightuserdata(L, view);
-            lua_pushcclosure(L, entry.function, 1);
-            lua_setglobal(L, entry.name);
-        }
-    }
-
-    static veng::GLView* viewOf(lua_State* L) {
-        return static_cast<veng::GLView*>(lua_touserdata(L, lua_upvalueindex(1)));
-    }
-    // The window's y runs down from its top.
-    static float windowX(lua_State* L) { return static_cast<float>(luaL_checknumber(L, 1)); }
-    static float windowY(lua_State* L) { return 540 - static_cast<float>(luaL_checknumber(L, 2)); }
-    static int press(lua_State* L) {
-        viewOf(L)->handleMouseButton(veng::EventMouse::BUTTON_LEFT, true, windowX(L), windowY(L));
-        return 0;
-    }
-    static int move(lua_State* L) {
-        viewOf(L)->handleMouseMove(windowX(L), windowY(L));
-        return 0;
-    }
-    static int release(lua_State* L) {
-        viewOf(L)->handleMouseButton(veng::EventMouse::BUTTON_LEFT, false, windowX(L), windowY(L));
-        return 0;
-    }
-    static int cancel(lua_State* L) {
-        viewOf(L)->cancelTouches();
-        return 0;
     }
 
     struct TouchCase {
@@ -169,6 +126,12 @@ TEST_F(ExtensionTouchesTest, AButtonRaisesItsTouchEvents) {
          "DOWN true, DRAG_EXIT false, DRAG_OUTSIDE false, UP_OUTSIDE false"},
         {button, "press(300, 200) cancel()", "DOWN true, CANCEL false"},
         {button, "press(300, 200) move(500, 200) cancel()", "DOWN true, DRAG_EXIT false, CANCEL false"},
+        // The release shows the button let go before its handlers run: what
+        // they show stands.
+        {button,
+         "c:registerControlEventHandler(function() heard[#heard + 1] = 'UP' c:setHighlighted(true) end, 32)\n"
+         "tap(300, 200) heard[#heard + 1] = tostring(c:isHighlighted())",
+         "DOWN true, UP, true"},
         // Touches that begin off it, or on it disabled or hidden, are not its.
         {button, "tap(150, 200) press(300, 300) move(300, 200) release(300, 200)", ""},
         {button, "c:setEnabled(false) tap(300, 200)", ""},
