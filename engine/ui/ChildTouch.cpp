@@ -26,5 +26,25 @@ ChildTouch::Step ChildTouch::stepOf(Widget::TouchEventType type, Widget* sender,
     return type == Widget::TouchEventType::ENDED ? Step::RELEASE : Step::CANCEL;
 }
 
+ChildTouch::Step ChildTouch::ownStep(Widget::TouchEventType type, Touch* touch) {
+    if (is(touch)) {
+        // The widget's touch, let through: its end ends the following.
+        if (type == Widget::TouchEventType::ENDED || type == Widget::TouchEventType::CANCELED)
+            _touch = nullptr;
+        return Step::NONE;
+    }
+    switch (type) {
+        case Widget::TouchEventType::BEGAN:
+            _touch = nullptr;
+            return Step::PRESS;
+        case Widget::TouchEventType::MOVED:
+            return Step::DRAG;
+        case Widget::TouchEventType::ENDED:
+            return Step::RELEASE;
+        default:
+            return Step::CANCEL;
+    }
+}
+
 }  // namespace ui
 }  // namespace veng

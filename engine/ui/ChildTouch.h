@@ -30,19 +30,11 @@ public:
     // from then on, a move it has taken over, or the end.
     Step stepOf(Widget::TouchEventType type, Widget* sender, Touch* touch, const Vec2& axes);
 
-    // The container's own listener hears a touch begin, or end: whether the
-    // touch is the container's own (a widget's whose end never came is over
-    // once another begins).
-    bool ownBegan(Touch* touch) {
-        if (is(touch)) return false;
-        _touch = nullptr;
-        return true;
-    }
-    bool ownEnded(Touch* touch) {
-        if (!is(touch)) return true;
-        _touch = nullptr;
-        return false;
-    }
+    // A step the container's own listener hears, which follows the same
+    // way: the press or end of a touch of its own (a widget's whose end
+    // never came is over once another begins), a move of any touch but the
+    // one followed here. The followed touch's end ends the following.
+    Step ownStep(Widget::TouchEventType type, Touch* touch);
     // Whether `touch` is the one followed (a null one never is).
     bool is(const Touch* touch) const { return touch && touch == _touch.get(); }
     void forget() { _touch = nullptr; }

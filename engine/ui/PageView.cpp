@@ -113,23 +113,23 @@ void PageView::turnTo(ssize_t index) {
 
 bool PageView::onTouchBegan(Touch* touch, Event* event) {
     const bool claimed = Layout::onTouchBegan(touch, event);
-    if (claimed && _childTouch.ownBegan(touch)) swipeFrom(touch);
+    if (claimed) follow(_childTouch.ownStep(TouchEventType::BEGAN, touch), touch);
     return claimed;
 }
 
 void PageView::onTouchMoved(Touch* touch, Event* event) {
     Layout::onTouchMoved(touch, event);
-    if (!_childTouch.is(touch)) swipeAlong(touch);
+    follow(_childTouch.ownStep(TouchEventType::MOVED, touch), touch);
 }
 
 void PageView::onTouchEnded(Touch* touch, Event* event) {
     Layout::onTouchEnded(touch, event);
-    if (_childTouch.ownEnded(touch)) swipeEnd(touch, true);
+    follow(_childTouch.ownStep(TouchEventType::ENDED, touch), touch);
 }
 
 void PageView::onTouchCancelled(Touch* touch, Event* event) {
     Layout::onTouchCancelled(touch, event);
-    if (_childTouch.ownEnded(touch)) swipeEnd(touch, false);
+    follow(_childTouch.ownStep(TouchEventType::CANCELED, touch), touch);
 }
 
 void PageView::interceptTouchEvent(TouchEventType type, Widget* sender, Touch* touch) {
@@ -138,7 +138,11 @@ void PageView::interceptTouchEvent(TouchEventType type, Widget* sender, Touch* t
         Layout::interceptTouchEvent(type, sender, touch);
         return;
     }
-    switch (_childTouch.stepOf(type, sender, touch, Vec2(1, 0))) {
+    follow(_childTouch.stepOf(type, sender, touch, Vec2(1, 0)), touch);
+}
+
+void PageView::follow(ChildTouch::Step step, Touch* touch) {
+    switch (step) {
         case ChildTouch::Step::PRESS:
             swipeFrom(touch);
             break;

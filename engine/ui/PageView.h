@@ -86,6 +86,8 @@ private:
     void swipeFrom(Touch* touch);
     void swipeAlong(Touch* touch);
     void swipeEnd(Touch* touch, bool turn);
+    // A step of the touch that swipes, the view's own or a page widget's.
+    void follow(ChildTouch::Step step, Touch* touch);
 
     IndexedItems<Layout> _pages;
     ssize_t _curPageIndex = 0;

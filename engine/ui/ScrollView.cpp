@@ -241,23 +241,23 @@ void ScrollView::stepAutoScroll(float delta) {
 
 bool ScrollView::onTouchBegan(Touch* touch, Event* event) {
     const bool claimed = Layout::onTouchBegan(touch, event);
-    if (claimed && _childTouch.ownBegan(touch)) pressed();
+    if (claimed) follow(_childTouch.ownStep(TouchEventType::BEGAN, touch), touch);
     return claimed;
 }
 
 void ScrollView::onTouchMoved(Touch* touch, Event* event) {
     Layout::onTouchMoved(touch, event);
-    if (!_childTouch.is(touch)) dragged(touch);
+    follow(_childTouch.ownStep(TouchEventType::MOVED, touch), touch);
 }
 
 void ScrollView::onTouchEnded(Touch* touch, Event* event) {
     Layout::onTouchEnded(touch, event);
-    if (_childTouch.ownEnded(touch)) released(touch);
+    follow(_childTouch.ownStep(TouchEventType::ENDED, touch), touch);
 }
 
 void ScrollView::onTouchCancelled(Touch* touch, Event* event) {
     Layout::onTouchCancelled(touch, event);
-    if (_childTouch.ownEnded(touch)) released(touch);
+    follow(_childTouch.ownStep(TouchEventType::CANCELED, touch), touch);
 }
 
 void ScrollView::interceptTouchEvent(TouchEventType type, Widget* sender, Touch* touch) {
@@ -267,7 +267,11 @@ void ScrollView::interceptTouchEvent(TouchEventType type, Widget* sender, Touch*
         return;
     }
     if (_direction == Direction::NONE) return;
-    switch (_childTouch.stepOf(type, sender, touch, alongDirection(Vec2(1, 1)))) {
+    follow(_childTouch.stepOf(type, sender, touch, alongDirection(Vec2(1, 1))), touch);
+}
+
+void ScrollView::follow(ChildTouch::Step step, Touch* touch) {
+    switch (step) {
         case ChildTouch::Step::PRESS:
             pressed();
             break;

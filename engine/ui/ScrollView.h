@@ -151,6 +151,8 @@ private:
     // A move to `destination` (within the range, unless it carries on a
     // drag) over `time`, at once when there is none.
     void startAutoScroll(const Vec2& destination, float time, bool attenuated, bool carried = false);
+    // A step of the touch that drags the view, its own or a widget's.
+    void follow(ChildTouch::Step step, Touch* touch);
     // The frames step the view while a move runs or a touch holds it.
     void keepStepping();
     // A frame's step: the time since the touch last moved, the move under
