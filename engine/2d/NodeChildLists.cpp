@@ -79,12 +79,8 @@ bool Node::ChildWalk::isUnderWay(const ChildList& list) {
 
 void Node::sortChildList(ChildList& list) {
     auto& entries = const_cast<std::vector<Node*>&>(withoutHoles(list).data());
-    auto before = [](Node* a, Node* b) {
-        return a->_localZOrder < b->_localZOrder ||
-               (a->_localZOrder == b->_localZOrder && a->_orderOfArrival < b->_orderOfArrival);
-    };
-    if (std::is_sorted(entries.begin(), entries.end(), before)) return;
-    std::stable_sort(entries.begin(), entries.end(), before);
+    if (std::is_sorted(entries.begin(), entries.end(), drawsBefore)) return;
+    std::stable_sort(entries.begin(), entries.end(), drawsBefore);
     for (size_t i = 0; i < entries.size(); ++i)
         if (entries[i]->_entryList == &list) entries[i]->_entryIndex = static_cast<ssize_t>(i);
 }

@@ -87,18 +87,14 @@ bool Control::isTouchInside(Touch* touch) {
     return Rect(0, 0, _contentSize.width, _contentSize.height).containsPoint(location);
 }
 
-bool Control::hasVisibleParents() const {
-    for (Node* parent = getParent(); parent; parent = parent->getParent())
-        if (!parent->isVisible()) return false;
-    return true;
-}
+bool Control::hasVisibleParents() const { return !getParent() || getParent()->isVisibleWithAncestors(); }
 
 // The dispatcher holds the control while these run; each step checks after
 // the event's handlers that the control still follows the touch (they may
 // have disabled or removed it), and that no other step of it began inside
 // them: that one showed the touch and moved the value itself.
 bool Control::onTouchBegan(Touch* touch, Event* /*event*/) {
-    if (!touch || !_enabled || !isVisible() || !hasVisibleParents() || !isTouchInside(touch)) return false;
+    if (!touch || !_enabled || !isVisibleWithAncestors() || !isTouchInside(touch)) return false;
     // One touch at a time: one whose end never came is forgotten.
     letGoOfTouch();
     const Turns::Turn step = _touchSteps.begin();

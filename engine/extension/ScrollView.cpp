@@ -155,11 +155,7 @@ void ScrollView::updateTweenAction(float value, const std::string& key) {
     if (key == "zoomScale") setZoomScale(value);
 }
 
-bool ScrollView::hasVisibleParents() const {
-    for (Node* parent = getParent(); parent; parent = parent->getParent())
-        if (!parent->isVisible()) return false;
-    return true;
-}
+bool ScrollView::hasVisibleParents() const { return !getParent() || getParent()->isVisibleWithAncestors(); }
 
 void ScrollView::setDelegate(ScrollViewDelegate* delegate) {
     _delegateKeeper = dynamic_cast<Ref*>(delegate);
@@ -175,7 +171,7 @@ void ScrollView::didZoom() {
 }
 
 bool ScrollView::onTouchBegan(Touch* touch, Event* /*event*/) {
-    if (!touch || !_touchEnabled || _dragging || !isVisible() || !hasVisibleParents()) return false;
+    if (!touch || !_touchEnabled || _dragging || !isVisibleWithAncestors()) return false;
     const Vec2 local = convertToNodeSpace(touch->getLocation());
     if (!Rect(0, 0, _viewSize.width, _viewSize.height).containsPoint(local)) return false;
     _touchPoint = touch->getLocation();
