@@ -190,7 +190,7 @@ void ScrollView::keepStepping() {
     // An update of its own, stepped from the next frame on; off the stage,
     // entering starts it.
     if (isRunning() && _scheduler)
-        _scheduler->scheduleUpdate([this](float delta) { stepMotion(delta); }, this, 0, false, kMotionKey);
+        _scheduler->scheduleUpdate([this](float delta) { update(delta); }, this, 0, false, kMotionKey);
 }
 
 void ScrollView::startStageWork() {
@@ -205,12 +205,6 @@ void ScrollView::stopStageWork() {
 }
 
 void ScrollView::update(float delta) {
-    // The motion timer steps a move in each frame: an update that a script
-    // also calls every frame must not step it a second time.
-    if (!_scheduler || !_scheduler->isScheduled(kMotionKey, this)) stepMotion(delta);
-}
-
-void ScrollView::stepMotion(float delta) {
     if (_pressed) _sinceLastMove += std::max(delta, 0.0f);
     if (_autoScrolling && _innerContainer) stepAutoScroll(delta);
     // Idle, the view adds nothing to the frames.

@@ -20,9 +20,7 @@
 // Each move of the container is reported as scrolling; a move that brings
 // it to an end from within its range as that end's event; a bounce back as
 // the bounce event of each end it comes back from. The view steps its
-// moves in the frames, by a timer of its own, only while one runs or a
-// touch holds it; its update steps them only while that timer is off, so a
-// script's update calling it does not step them twice in a frame.
+// moves in the frames (update) only while one runs or a touch holds it.
 #pragma once
 
 #include <deque>
@@ -155,9 +153,6 @@ private:
     void follow(ChildTouch::Step step, Touch* touch);
     // The frames step the view while a move runs or a touch holds it.
     void keepStepping();
-    // A frame's step: the time since the touch last moved, the move under
-    // way; idle, the timer stops.
-    void stepMotion(float delta);
     void stepAutoScroll(float delta);
 
     // A touch holds the container (the view's own, or a child's), drags it

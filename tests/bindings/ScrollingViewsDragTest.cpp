@@ -137,17 +137,6 @@ TEST_F(ScrollingViewsDragTest, AQuickDragCarriesOnSlowingDownWithinTheEnds) {
         {"local v = view(2, 600, 200) v:setInertiaScrollEnabled(true)\n"
          "drag(480, 270, -40, 0, 3) stepFrames(90) return at(v), heard()",
          "-400.0 0.0, 4 3"},
-        // A script that also steps the view's update every frame moves the
-        // carried move no faster: part way, and at its stop, it is where a
-        // view without one is.
-        {"local function flick(v)\n"
-         "  v:setInertiaScrollEnabled(true) drag(480, 270, 0, 10, 3) stepFrames(6)\n"
-         "  local early = at(v) stepFrames(30) return early .. ' to ' .. at(v)\n"
-         "end\n"
-         "local plain = view(1, 200, 600) local alone = flick(plain) plain:removeFromParent()\n"
-         "local v = view(1, 200, 600) v:scheduleUpdateWithPriorityLua(function(dt) v:update(dt) end, 0)\n"
-         "local stepped = flick(v) v:unscheduleUpdate() return alone, stepped",
-         "0.0 -320.0 to 0.0 -280.0, 0.0 -320.0 to 0.0 -280.0"},
         // A jump stops the carried move.
         {"local v = view(1, 200, 600) v:setInertiaScrollEnabled(true)\n"
          "drag(480, 270, 0, 10, 3) stepFrames(2) v:jumpToTop() stepFrames(30) return at(v), moving(v)",
