@@ -373,19 +373,24 @@ TEST_F(ExtensionTouchesTest, AScrollViewCarriesAFlick) {
 }
 
 // The delegate hears every frame's move: 10 a frame, kept to 95% each frame,
-// is 45 frames down to 1 or less, and one move more for the drag.
+// is 45 frames down to 1 or less, and one move more for the drag. The view
+// is stepped only while the flick runs: not at rest, nor once it stopped.
 TEST_F(ExtensionTouchesTest, AFlickTellsTheDelegateOfEveryFrame) {
-    EXPECT_EQ("46, 46, 45",
+    EXPECT_EQ("46, 46, 45, false, true, false",
               run("local content = cc.Node:create() content:setContentSize({width = 1000, height = 1000})\n"
                   "local v = cc.ScrollView:create({width = 100, height = 100}, content)\n"
                   "v:setPosition(100, 100) scene:addChild(v) v:setContentOffset({x = -450, y = -450})\n"
                   "local moves, frames = 0, 0 v:setDelegate()\n"
                   "v:registerScriptHandler(function() moves = moves + 1 end, 0)\n"
+                  "local function stepped() return tostring(v:isScheduled('__veng_scroll_view_flick')) end\n"
+                  "stepFrames(2) local atRest = stepped()\n"
                   "press(150, 150) move(150, 160) release(150, 160)\n"
+                  "local flicking = stepped()\n"
                   "local last = 0\n"
                   "for i = 1, 100 do stepFrames(1) if moves > last then last, frames = moves, i end end\n"
                   "local counted = moves\n"
-                  "v:removeFromParent() return moves, counted, frames"));
+                  "local stopped = stepped()\n"
+                  "v:removeFromParent() return moves, counted, frames, atRest, flicking, stopped"));
 }
 
 // A table view is a scroll view: a flick carries its cells along, asking for
