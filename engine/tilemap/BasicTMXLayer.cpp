@@ -45,6 +45,7 @@ bool BasicTMXLayer<NodeBase, Gid>::initWithTilesetInfo(TMXTilesetInfo* tilesetIn
     _properties = layerInfo->getProperties();
     _tileSet = tilesetInfo;
     _layerOrientation = mapInfo->getOrientation();
+    _stagger = mapInfo->getStagger();
     _mapTileSize = mapInfo->getTileSize();
     this->setVisible(layerInfo->_visible);
     this->setOpacity(layerInfo->_opacity);
@@ -165,8 +166,7 @@ void BasicTMXLayer<NodeBase, Gid>::forgetAllSprites() {
 
 template <class NodeBase, class Gid>
 Vec2 BasicTMXLayer<NodeBase, Gid>::getPositionAt(const Vec2& tileCoordinate) const {
-    return Vec2(tileCoordinate.x * _mapTileSize.width,
-                (_layerSize.height - 1 - tileCoordinate.y) * _mapTileSize.height);
+    return tilePosition(_layerOrientation, _stagger, _layerSize, _mapTileSize, tileCoordinate);
 }
 
 template <class NodeBase, class Gid>

@@ -26,6 +26,7 @@
 #include "engine/base/RefPtr.h"
 #include "engine/tilemap/TMXTileFlags.h"
 #include "engine/tilemap/TMXTilesetInfo.h"
+#include "engine/tilemap/TileLayout.h"
 
 namespace veng {
 
@@ -59,8 +60,9 @@ public:
     // tile, a position outside the grid, or a sprite the layer refuses as a
     // child (it would nest too deep).
     Sprite* getTileAt(const Vec2& tileCoordinate);
-    // Where the tile's lower-left corner lies in the layer: the orthogonal
-    // geometry, which the other orientations answer as well.
+    // Where the tile's lower-left corner lies in the layer, as the layer's
+    // orientation lays its tiles out (TileLayout.h); a tile's sprite stands
+    // there.
     Vec2 getPositionAt(const Vec2& tileCoordinate) const;
 
     // A property the layer lacks gives a value without type.
@@ -114,6 +116,8 @@ private:
     Size _layerSize;
     Size _mapTileSize;
     int _layerOrientation = 0;
+    // The map's stagger, for staggered and hexagonal layers.
+    TileStagger _stagger;
     ValueMap _properties;
     RefPtr<TMXTilesetInfo> _tileSet;
     std::vector<std::uint32_t> _tiles;

@@ -126,10 +126,26 @@ bool readOrientation(const XMLElement* map, int* orientation) {
     return true;
 }
 
+// How a staggered or hexagonal map shifts its tiles. Only those maps carry
+// the attributes; a value the reader does not know keeps the default, so a
+// map that loaded without them loads as before.
+TileStagger readStagger(const XMLElement* map) {
+    TileStagger stagger;
+    const char* axis = map->Attribute("staggeraxis");
+    if (axis && std::strcmp(axis, "x") == 0) stagger.axis = TMXStaggerAxisX;
+    const char* index = map->Attribute("staggerindex");
+    if (index && std::strcmp(index, "even") == 0) stagger.index = TMXStaggerIndexEven;
+    long long side = 0;
+    if (parseCount(map->Attribute("hexsidelength"), INT32_MAX, &side))
+        stagger.hexSideLength = static_cast<int>(side);
+    return stagger;
+}
+
 // What one parse produces, committed to the description only when the
 // whole document has read.
 struct ParsedMap {
     int orientation = TMXOrientationOrtho;
+    TileStagger stagger;
     Size mapSize;
     Size tileSize;
     ValueMap properties;
@@ -330,6 +346,8 @@ bool TMXMapInfo::parseText(const char* text, size_t length, const std::string& i
         !countAttribute(map, "tilewidth", 0, &tileWidth) ||
         !countAttribute(map, "tileheight", 0, &tileHeight))
         return false;
+    if (parsed.orientation == TMXOrientationStaggered || parsed.orientation == TMXOrientationHex)
+        parsed.stagger = readStagger(map);
     parsed.mapSize = Size(static_cast<float>(width), static_cast<float>(height));
     parsed.tileSize = Size(static_cast<float>(tileWidth), static_cast<float>(tileHeight));
     parsed.properties = readProperties(map);
@@ -344,6 +362,7 @@ bool TMXMapInfo::parseText(const char* text, size_t length, const std::string& i
         if (!ok) return false;
     }
     _orientation = parsed.orientation;
+    _stagger = parsed.stagger;
     _mapSize = parsed.mapSize;
     _tileSize = parsed.tileSize;
     _properties = std::move(parsed.properties);

@@ -18,15 +18,9 @@
 #include "engine/tilemap/TMXLayerInfo.h"
 #include "engine/tilemap/TMXObjectGroup.h"
 #include "engine/tilemap/TMXTilesetInfo.h"
+#include "engine/tilemap/TileLayout.h"
 
 namespace veng {
-
-enum {
-    TMXOrientationOrtho = 0,
-    TMXOrientationHex = 1,
-    TMXOrientationIso = 2,
-    TMXOrientationStaggered = 3,
-};
 
 class TMXMapInfo : public Ref {
 public:
@@ -48,6 +42,11 @@ public:
     void setMapSize(const Size& mapSize) { _mapSize = mapSize; }
     const Size& getTileSize() const { return _tileSize; }
     void setTileSize(const Size& tileSize) { _tileSize = tileSize; }
+    // How a staggered or hexagonal map shifts its rows or columns, and the
+    // length of a hexagon's straight side. The file gives them for those
+    // maps only; a missing or unknown value is the default (axis y, odd, 0).
+    const TileStagger& getStagger() const { return _stagger; }
+    void setStagger(const TileStagger& stagger) { _stagger = stagger; }
 
     Vector<TMXLayerInfo*>& getLayers() { return _layers; }
     void setLayers(const Vector<TMXLayerInfo*>& layers) { _layers = layers; }
@@ -84,6 +83,7 @@ private:
     bool parseText(const char* text, size_t length, const std::string& imageDir);
 
     int _orientation = TMXOrientationOrtho;
+    TileStagger _stagger;
     Size _mapSize;
     Size _tileSize;
     Vector<TMXLayerInfo*> _layers;

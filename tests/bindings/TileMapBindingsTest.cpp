@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -327,7 +328,7 @@ TEST_F(TileLayerBindingsTest, LayerCallTable) {
          "local p = ground:getPositionAt({x = 1, y = 0}) "
          "return ground:getProperty('a'), ground:getProperty('b'), ground:getLayerName(), p.x, p.y, "
          "ground:getLayerOrientation(), ground:getTileSet(), ground:getTileAt({x = 3, y = 2}) ~= nil",
-         "1, nil, g2, 4, 0, 2, nil, true"},
+         "1, nil, g2, 2, -2, 2, nil, true"},
         {"ground:releaseMap() ground:setupTiles() "
          "return ground:getTileAt({x = 0, y = 0}), next(ground:getProperties())",
          "nil, nil"},
@@ -490,6 +491,88 @@ TEST_F(TileMapBindingsTest, TileMapAtlasCallTable) {
         {"return err(cc.TileMapAtlas.create, cc.TileMapAtlas, 'a', 'b', 8)",
          "cc.TileMapAtlas:create has wrong number of arguments: 3, was expecting 4\n "},
     });
+}
+
+// A 4 × 3 map of 32 × 16 tiles in the orientation the attributes give,
+// whose one layer "ground" holds tile 1 everywhere but at (3, 2), written in
+// the encoding asked for ("xml" for one <tile> element per tile).
+std::string placedMap(const std::string& orientation, const std::string& encoding) {
+    const std::vector<std::uint32_t> tiles = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0};
+    std::string data;
+    if (encoding == "xml") {
+        data = "<data>";
+        for (std::uint32_t t : tiles) data += "<tile gid=\"" + std::to_string(t) + "\"/>";
+        data += "</data>";
+    } else if (encoding == "csv") {
+        data = csvData("1,1,1,1,\n1,1,1,1,\n1,1,1,0");
+    } else if (encoding == "base64") {
+        data = base64Data(littleEndian(tiles), nullptr);
+    } else {
+        data = base64Data(compressed(littleEndian(tiles), encoding == "gzip"), encoding.c_str());
+    }
+    return "<map " + orientation + R"( width="4" height="3" tilewidth="32" tileheight="16">
+ <tileset firstgid="1" name="tiles" tilewidth="32" tileheight="16">
+  <image source="tiles.png" width="32" height="16"/>
+ </tileset>
+ )" + layer("ground", "width=\"4\" height=\"3\"", data) +
+           "\n</map>\n";
+}
+
+// Where each orientation puts the tiles (0, 0), (2, 1) and (3, 2) of a 4 × 3
+// map of 32 × 16 tiles: the lower-left corner of each, in the layer, read
+// from the layer and from the tile's sprite (made before and after the
+// tile's id is set, and for the empty (3, 2) once an id is set there), by
+// the core map and the experimental one, from every encoding of the layer.
+TEST_F(TileMapBindingsTest, TilesStandWhereTheirMapsOrientationPutsThem) {
+    const struct {
+        const char* orientation;
+        const char* places;
+    } orientations[] = {
+        {R"(orientation="orthogonal")", "0 32, 64 16, 96 0"},
+        // Half a tile across and down per step along either axis, the top
+        // corner of the diamond at the middle of the map.
+        {R"(orientation="isometric")", "48 32, 64 8, 64 -8"},
+        // Rows half a tile high, odd rows shifted half a tile right...
+        {R"(orientation="staggered")", "0 16, 80 8, 96 0"},
+        {R"(orientation="staggered" staggeraxis="y" staggerindex="odd")", "0 16, 80 8, 96 0"},
+        // ... or the even ones ...
+        {R"(orientation="staggered" staggeraxis="y" staggerindex="even")", "16 16, 64 8, 112 0"},
+        // ... or columns half a tile wide, odd columns shifted half a tile
+        // down.
+        {R"(orientation="staggered" staggeraxis="x" staggerindex="odd")", "0 40, 32 24, 48 0"},
+        // Hexagons: rows or columns overlap by what their side leaves.
+        {R"(orientation="hexagonal" staggeraxis="y" staggerindex="odd" hexsidelength="8")",
+         "0 24, 80 12, 96 0"},
+        {R"(orientation="hexagonal" staggeraxis="x" staggerindex="even" hexsidelength="16")",
+         "0 32, 48 16, 72 8"},
+    };
+    const char* const encodings[] = {"xml", "csv", "base64", "zlib", "gzip"};
+    const char* const probe =
+        "local l = %s.TMXTiledMap:create('placed.tmx'):getLayer('ground')\n"
+        "local function place(p) return p.x .. ' ' .. p.y end\n"
+        "local function sprite(t) return place({x = t:getPositionX(), y = t:getPositionY()}) end\n"
+        "local a, b, c = {x = 0, y = 0}, {x = 2, y = 1}, {x = 3, y = 2}\n"
+        "local places = place(l:getPositionAt(a)) .. ', ' .. place(l:getPositionAt(b)) .. ', ' .. "
+        "place(l:getPositionAt(c))\n"
+        "local made = l:getTileAt(b)\n"
+        "local before = sprite(l:getTileAt(a)) .. ', ' .. sprite(made)\n"
+        "l:setTileGID(1, b) l:setTileGID(1, c)\n"
+        "return places, before .. ', ' .. sprite(l:getTileAt(c)), rawequal(made, l:getTileAt(b)) and "
+        "sprite(made)";
+    for (const auto& o : orientations) {
+        for (const char* encoding : encodings) {
+            work.write("placed.tmx", placedMap(o.orientation, encoding));
+            const std::string places(o.places);
+            const std::string madePlace =
+                places.substr(places.find(", ") + 2, places.rfind(", ") - places.find(", ") - 2);
+            for (const char* module : {"cc", "ccexp"}) {
+                char code[1024];
+                std::snprintf(code, sizeof code, probe, module);
+                EXPECT_EQ(places + ", " + places + ", " + madePlace, run(code))
+                    << module << " " << o.orientation << " " << encoding;
+            }
+        }
+    }
 }
 
 // Malformed map files fail to load, and nothing is read past what the
