@@ -262,6 +262,23 @@ bool isNumericObjectAttribute(const char* name) {
     return false;
 }
 
+// The file measures an object's y down from the map's top edge to the
+// object's top; the engine measures up from the bottom edge to the object's
+// bottom, the map's height being its height in tiles times the tile height
+// (the map node's own height, whatever the orientation). An object without
+// a height has none; a y that is no number stays as written.
+void turnToUpwardY(ValueMap* fields, const ParsedMap& map) {
+    const auto y = fields->find("y");
+    if (y == fields->end() || y->second.getType() != Value::Type::DOUBLE) return;
+    const auto height = fields->find("height");
+    const double objectHeight = height != fields->end() && height->second.getType() == Value::Type::DOUBLE
+                                    ? height->second.asDouble()
+                                    : 0.0;
+    const double mapHeight =
+        static_cast<double>(map.mapSize.height) * static_cast<double>(map.tileSize.height);
+    y->second = Value(mapHeight - y->second.asDouble() - objectHeight);
+}
+
 bool readObjectGroup(const XMLElement* e, ParsedMap* map) {
     auto* group = newRecord<TMXObjectGroup>();
     if (!group) return false;
@@ -278,6 +295,7 @@ bool readObjectGroup(const XMLElement* e, ParsedMap* map) {
             else
                 fields[a->Name()] = Value(a->Value());
         }
+        turnToUpwardY(&fields, *map);
         for (auto& property : readProperties(o)) fields[property.first] = std::move(property.second);
         objects.push_back(Value(std::move(fields)));
     }

@@ -575,6 +575,55 @@ TEST_F(TileMapBindingsTest, TilesStandWhereTheirMapsOrientationPutsThem) {
     }
 }
 
+// An object's place turns from the file's downward y to the engine's upward
+// one: the map's height in pixels (its height in tiles times the tile
+// height, whatever its orientation) less y less the object's height, which
+// is 0 for an object without a size; x stays. A y that is no number stays as
+// the file wrote it.
+TEST_F(TileMapBindingsTest, ObjectsReadInTheEnginesUpwardY) {
+    const auto objectMap = [](const char* orientation, int tileHeight) {
+        return std::string("<map orientation=\"") + orientation +
+               "\" width=\"4\" height=\"3\" tilewidth=\"32\" tileheight=\"" + std::to_string(tileHeight) +
+               R"(">
+ <objectgroup name="things" offsetx="5" offsety="6">
+  <object id="1" name="point" x="40" y="20"/>
+  <object id="2" name="box" x="40" y="20" width="16" height="8"/>
+  <object id="3" name="low" x="0.5" y="90.5" width="4" height="5.5"/>
+  <object id="4" name="odd" x="8" y="below" height="4"/>
+ </objectgroup>
+</map>
+)";
+    };
+    work.write("square.tmx", objectMap("orthogonal", 32));
+    work.write("diamond.tmx", objectMap("isometric", 16));
+    const char* const probe =
+        "local g = %s\n"
+        "local out = {}\n"
+        "for _, o in ipairs(g:getObjects()) do out[#out + 1] = o.name .. ' ' .. o.x .. ' ' .. o.y end\n"
+        "local box = g:getObject('box')\n"
+        "return table.concat(out, ', '), box.y, box.height, g:getPositionOffset().y";
+    const struct {
+        const char* group;
+        const char* objects;
+    } cases[] = {
+        {"cc.TMXTiledMap:create('square.tmx'):getObjectGroup('things')",
+         "point 40 76, box 40 68, low 0.5 0, odd 8 below, 68, 8, 6"},
+        {"ccexp.TMXTiledMap:create('square.tmx'):getObjectGroup('things')",
+         "point 40 76, box 40 68, low 0.5 0, odd 8 below, 68, 8, 6"},
+        {"cc.TMXMapInfo:create('square.tmx'):getObjectGroups()[1]",
+         "point 40 76, box 40 68, low 0.5 0, odd 8 below, 68, 8, 6"},
+        {"cc.TMXTiledMap:create('diamond.tmx'):getObjectGroup('things')",
+         "point 40 28, box 40 20, low 0.5 -48, odd 8 below, 20, 8, 6"},
+        {"ccexp.TMXTiledMap:create('diamond.tmx'):getObjectGroup('things')",
+         "point 40 28, box 40 20, low 0.5 -48, odd 8 below, 20, 8, 6"},
+    };
+    for (const auto& c : cases) {
+        char code[1024];
+        std::snprintf(code, sizeof code, probe, c.group);
+        EXPECT_EQ(c.objects, run(code)) << c.group;
+    }
+}
+
 // Malformed map files fail to load, and nothing is read past what the
 // file holds (the sanitizer build checks the reads).
 TEST(TmxReaderTest, MalformedMapsFailCleanly) {
