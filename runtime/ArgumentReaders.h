@@ -88,6 +88,18 @@ struct ArgOf<std::string> {
     std::string& get() { return value; }
 };
 
+// A text parameter that takes no number (marked "[string only]" in a
+// description): read as any text is, except that a number is not taken as
+// its text, so a later list of the binding that takes a number gets it.
+struct StringOnly {};
+
+template <>
+struct ArgOf<StringOnly> : ArgOf<std::string> {
+    bool read(lua_State* L, int index, const Binding& b) {
+        return lua_type(L, index) != LUA_TNUMBER && ArgOf<std::string>::read(L, index, b);
+    }
+};
+
 // A C text parameter gets the text read, alive for the call.
 template <>
 struct ArgOf<const char*> {

@@ -96,9 +96,9 @@ TEST_F(AudioEngineTest, MessagesDefaultsAndProfileFields) {
         ")\n"
         "local r = {ccexp.AudioEngine:isLoop(id), ccexp.AudioEngine:getVolume(id),\n"
         "           ccexp.AudioEngine:getProfile('') == ccexp.AudioEngine:getDefaultProfile(),\n"
-        "           ccexp.AudioEngine:getProfile(id) == nil}  -- the id reads as a name first\n"
+        "           ccexp.AudioEngine:getProfile(id) == ccexp.AudioEngine:getDefaultProfile()}\n"
         "ccexp.AudioEngine:stop(id) return unpack(r)";
-    // Profile "7" admits one sound at a time; getProfile(7) finds it by name.
+    // Profile "7" admits one sound at a time; getProfile('7') finds it by name.
     const std::string playWithProfile =
         "local p = ccexp.AudioProfile:new() p.name = '7' p.maxInstances = 1\n"
         "local first = ccexp.AudioEngine:play2d(" +
@@ -107,7 +107,7 @@ TEST_F(AudioEngineTest, MessagesDefaultsAndProfileFields) {
         "local second = ccexp.AudioEngine:play2d(" +
         wav +
         ", false, 1, p)\n"
-        "local found = ccexp.AudioEngine:getProfile(7)\n"
+        "local found = ccexp.AudioEngine:getProfile('7')\n"
         "local r = {first >= 0, second, found.name, found.maxInstances, found ~= p,\n"
         "           ccexp.AudioEngine:getProfile('none') == nil}\n"
         "ccexp.AudioEngine:stopAll() return unpack(r)";
@@ -138,6 +138,46 @@ TEST_F(AudioEngineTest, MessagesDefaultsAndProfileFields) {
          "true, 0, 0, 4294967295, 3, 5, 0, 0.25, 0, 7, 7"},
         {playWithProfile.c_str(), "true, -1, 7, 1, true, true"},
     });
+}
+
+// A number is a sound's id and a string a profile's name, even a name that
+// reads as a number: a profile named after another sound's id is found by
+// the name alone.
+TEST_F(AudioEngineTest, ProfilesAreFoundBySoundIdOrByName) {
+    run("shots = ccexp.AudioProfile:new() shots.name = 'shots'\n"
+        "a = ccexp.AudioEngine:play2d(" +
+        quoted(_wav) +
+        ", false, 1, shots)\n"
+        "b = ccexp.AudioEngine:play2d(" +
+        quoted(_wav) +
+        ")\n"
+        "local twin = ccexp.AudioProfile:new() twin.name = tostring(a)\n"
+        "c = ccexp.AudioEngine:play2d(" +
+        quoted(_wav) + ", false, 1, twin)");
+    ASSERT_EQ("true, true, true", run("return a >= 0, b >= 0, c >= 0"));
+    expectTable({
+        {"local p = ccexp.AudioEngine:getProfile(a) return tolua.type(p), p.name, p ~= shots",
+         "ccexp.AudioProfile, shots, true"},
+        {"return ccexp.AudioEngine:getProfile(b) == ccexp.AudioEngine:getDefaultProfile(), "
+         "ccexp.AudioEngine:getProfile(c).name == tostring(a)",
+         "true, true"},
+        {"return ccexp.AudioEngine:getProfile('shots') == ccexp.AudioEngine:getProfile(a), "
+         "ccexp.AudioEngine:getProfile(tostring(a)) == ccexp.AudioEngine:getProfile(c), "
+         "ccexp.AudioEngine:getProfile('') == ccexp.AudioEngine:getDefaultProfile()",
+         "true, true, true"},
+        // A fraction reads as the id it truncates to.
+        {"return ccexp.AudioEngine:getProfile(a + 0.5) == ccexp.AudioEngine:getProfile(a)", "true"},
+        {"return ccexp.AudioEngine:getProfile(c + 1000), ccexp.AudioEngine:getProfile(-1), "
+         "ccexp.AudioEngine:getProfile('none')",
+         "nil, nil, nil"},
+        {"return err(ccexp.AudioEngine.getProfile, ccexp.AudioEngine, {})",
+         "ccexp.AudioEngine:getProfile has wrong number of arguments: 1, was expecting 1"},
+        {"return err(ccexp.AudioEngine.getProfile, ccexp.AudioEngine, 'a', 1)",
+         "ccexp.AudioEngine:getProfile has wrong number of arguments: 2, was expecting 1"},
+    });
+    run("ccexp.AudioEngine:stop(a) shots = nil");
+    EXPECT_EQ("nil, shots",
+              run("return ccexp.AudioEngine:getProfile(a), ccexp.AudioEngine:getProfile('shots').name"));
 }
 
 // end() frees the engine's profiles: a handle a script still holds becomes

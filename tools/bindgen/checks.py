@@ -59,7 +59,10 @@ def check_tolua_method(cls, method, problems):
         problems.append("%s: a tolua-style row calls one engine function without defaults" % where)
         return
     for p in method.functions[0].params:
-        if p.ctype not in TOLUA_ARGUMENTS:
+        if p.string_only:
+            problems.append("%s: a tolua-style test reads a number as text; [string only] is the frame's "
+                            "(mark the row hand-written)" % where)
+        elif p.ctype not in TOLUA_ARGUMENTS:
             problems.append("%s: no tolua-style test reads %r (mark the row hand-written)" % (where, p.ctype))
     if tolua_result_pusher(method.result) is None:
         problems.append("%s: no tolua-style pusher takes %r (mark the row hand-written)" % (where, method.result))

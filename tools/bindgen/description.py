@@ -17,8 +17,9 @@ function: one parenthesised parameter list per engine function, separated by
 ";", in trial order. A function whose name differs from the Lua method's is
 written with its name in front of the list. A parameter with "= value" has an
 engine default; the function then accepts every count from its required count
-up, tried shortest first. A parameter type may end in "[no reader]" and a
-result in "[not pushed]" or "[nil when untyped]" (see NO_READER below).
+up, tried shortest first. A parameter type may end in "[no reader]" or
+"[string only]" and a result in "[not pushed]" or "[nil when untyped]" (see
+NO_READER below).
 
 The module file (module.bind) of a folder names the module instead:
 
@@ -188,6 +189,11 @@ class DescriptionError(Exception):
 # engine type, which the stand-ins declare as written.
 NO_READER = "[no reader]"
 NOT_PUSHED = "[not pushed]"
+# A text parameter that a number does not fit ("const std::string& [string
+# only]"): a number is not read as its text, so the row's next list that
+# takes a number gets it (an audio id where a profile name comes first).
+STRING_ONLY = "[string only]"
+STRING_TYPES = ("std::string", "const std::string&", "std::string&")
 # A Value result that has no type (or is a byte) gives nil instead of
 # nothing, so the binding never hands back its own last argument
 # ("Value [nil when untyped]", for a property that is missing).
@@ -213,6 +219,7 @@ def take_marker(text, marker):
 class Param:
     def __init__(self, ctype, default):
         self.ctype, self.unread = take_marker(ctype, NO_READER)  # as written: "const Rect&"
+        self.ctype, self.string_only = take_marker(self.ctype, STRING_ONLY)
         self.default = default      # as written, or None
 
 
@@ -490,7 +497,11 @@ def parse_functions(cell, default_name, path, line):
                 if not p:
                     raise DescriptionError(path, line, "empty parameter in %r" % text)
                 ctype, _, default = p.partition("=")
-                params.append(Param(ctype.strip(), default.strip() or None))
+                param = Param(ctype.strip(), default.strip() or None)
+                if param.string_only and param.ctype not in STRING_TYPES:
+                    raise DescriptionError(path, line, "%s: only a std::string parameter is %s, not %r"
+                                           % (name, STRING_ONLY, param.ctype))
+                params.append(param)
         seen_default = False
         for p in params:
             if p.default is not None:

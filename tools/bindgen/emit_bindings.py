@@ -69,9 +69,19 @@ def message_name(cls, method):
     return "%s:%s" % (cls.lua_name, method.functions[-1].name)
 
 
+def list_type(param, ns, own):
+    """The frame's reader type of a parameter: its own type, or the marked
+    reader that stands in for it."""
+    if param.unread:
+        return "binding::NoReader"
+    if param.string_only:
+        return "binding::StringOnly"
+    return qualify(param.ctype, ns, own)
+
+
 def emit_list(cls, method, fn, count, ns, own=frozenset()):
     params = fn.params[:count]
-    types = ", ".join("binding::NoReader" if p.unread else qualify(p.ctype, ns, own) for p in params)
+    types = ", ".join(list_type(p, ns, own) for p in params)
     if any(p.unread for p in params):
         # Its reader always fails, so the engine function is never called.
         return "c.list<%s>([&](auto&&...) {})" % types

@@ -130,12 +130,14 @@ class ClientModulesTest(TreeTest):
             | both  | method | (int); (int, int) | int  | 2 |
             | shape | method | ()                | Size | 0 |
             | loose | method | (const Vec2&)     | Size | 1 | hand-written |
+            | named | method | (const std::string& [string only]) | int | 1 |
             """)
         found = "\n".join(check_modules(load_tree(os.path.join(self.root, "in")), {}))
         self.assertIn("CTally:make: a tolua-style row is a method or a static", found)
         self.assertIn("CTally:pair: no tolua-style test reads 'const Vec2&'", found)
         self.assertIn("CTally:both: a tolua-style row calls one engine function without defaults", found)
         self.assertIn("CTally:shape: no tolua-style pusher takes 'Size'", found)
+        self.assertIn("CTally:named: a tolua-style test reads a number as text; [string only] is the frame's", found)
         self.assertNotIn("CTally:loose", found)
 
     def test_style_and_module_must_agree_and_be_known(self):

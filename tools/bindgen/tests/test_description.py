@@ -78,6 +78,21 @@ class GroupParsingTest(TreeTest):
                       emit_bindings.emit_list(None, marked, marked.functions[0], 1, "veng"))
         self.assertNotIn("nil_when_untyped", emit_bindings.emit_list(None, plain, plain.functions[0], 0, "veng"))
 
+    def test_a_text_parameter_may_refuse_numbers(self):
+        path = self.write("m/g.bind", """
+            class cc.P
+            | find | static* | (const std::string& [string only]); (int) | P* | 1 |
+            """)
+        (find,) = parse_group(path, "m").classes[0].methods
+        named, by_id = find.functions
+        self.assertEqual([(p.ctype, p.string_only) for p in named.params], [("const std::string&", True)])
+        self.assertEqual([(p.ctype, p.string_only) for p in by_id.params], [("int", False)])
+        import emit_bindings
+        cls = type("C", (), {"cpp_name": "veng::P"})()
+        self.assertEqual(emit_bindings.emit_list(cls, find, named, 1, "veng"),
+                         "c.list<binding::StringOnly>([&](auto&& a0) { return veng::P::find(a0); })")
+        self.assertIn("c.list<int>", emit_bindings.emit_list(cls, find, by_id, 1, "veng"))
+
     def test_class_options(self):
         path = self.write("m/g.bind", """
             class cc.A
@@ -99,6 +114,8 @@ class GroupParsingTest(TreeTest):
             ("class cc.A\n| f | method | (int, , int) | void | 0 |\n", 2, "empty parameter"),
             ("class cc.A\n| f | method | (int = 1, bool) | void | 0 |\n", 2,
              "a parameter without default follows one with a default"),
+            ("class cc.A\n| f | method | (int [string only]) | void | 1 |\n", 2,
+             "f: only a std::string parameter is [string only], not 'int'"),
             ("class cc.A [sticky]\n", 1, "unknown class option [sticky]"),
             ("class cc.A extends cc.B\n", 1, "class line must read"),
             ("klass cc.A\n", 1, "unrecognised line: klass cc.A"),
