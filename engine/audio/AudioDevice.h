@@ -29,6 +29,13 @@ bool openLoopbackDevice(int frequency);
 // (2 * frames floats); fills silence without a loopback device.
 void renderLoopback(float* samples, int frames);
 
+// A volume as both engines keep it: within 0 to 1, and 0 for what no
+// number orders (NaN).
+inline float clampVolume(float volume) {
+    if (!(volume > 0.0f)) return 0.0f;
+    return volume > 1.0f ? 1.0f : volume;
+}
+
 // A decoded sound in an OpenAL buffer.
 struct DecodedBuffer {
     unsigned int buffer = 0;  // 0: the file could not be decoded

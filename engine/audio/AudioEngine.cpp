@@ -136,7 +136,8 @@ int AudioEngine::play2d(const std::string& filePath, bool loop, float volume, co
     if (audio::openAl().alGetError() != AL_NO_ERROR) return INVALID_AUDIO_ID;
     audio::openAl().alSourcei(source, AL_BUFFER, static_cast<ALint>(cached->second.buffer));
     audio::openAl().alSourcei(source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
-    audio::openAl().alSourcef(source, AL_GAIN, volume < 0.0f ? 0.0f : volume);
+    const float kept = audio::clampVolume(volume);
+    audio::openAl().alSourcef(source, AL_GAIN, kept);
     audio::openAl().alSourcePlay(source);
 
     const int id = s_nextId++;
@@ -144,7 +145,7 @@ int AudioEngine::play2d(const std::string& filePath, bool loop, float volume, co
     sound.source = source;
     sound.path = filePath;
     sound.duration = cached->second.duration;
-    sound.volume = volume;
+    sound.volume = kept;
     sound.profile = &state.profile;
     return id;
 }
@@ -164,7 +165,7 @@ bool AudioEngine::isLoop(int audioID) {
 
 void AudioEngine::setVolume(int audioID, float volume) {
     if (Sound* sound = soundOf(audioID)) {
-        sound->volume = volume < 0.0f ? 0.0f : volume;
+        sound->volume = audio::clampVolume(volume);
         audio::openAl().alSourcef(sound->source, AL_GAIN, sound->volume);
     }
 }

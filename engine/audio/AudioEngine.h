@@ -40,6 +40,7 @@ public:
 
     static void setLoop(int audioID, bool loop);
     static bool isLoop(int audioID);
+    // Volumes, given here and to play2d, are kept within 0 to 1.
     static void setVolume(int audioID, float volume);
     static float getVolume(int audioID);
     static void pause(int audioID);

@@ -19,11 +19,6 @@ namespace {
 
 const char* const kUpdateKey = "veng.SimpleAudioEngine.update";
 
-float clampVolume(float volume) {
-    if (!(volume > 0.0f)) return 0.0f;  // NaN too
-    return volume > 1.0f ? 1.0f : volume;
-}
-
 }  // namespace
 
 SimpleAudioEngine* SimpleAudioEngine::getInstance() { return PlainSingleton<SimpleAudioEngine>::get(); }
@@ -116,14 +111,14 @@ bool SimpleAudioEngine::isBackgroundMusicPlaying() const {
 bool SimpleAudioEngine::isBackgroundMusicPaused() const { return _music && _music->isPaused(); }
 
 void SimpleAudioEngine::setBackgroundMusicVolume(float volume) {
-    _musicVolume = clampVolume(volume);
+    _musicVolume = audio::clampVolume(volume);
     if (_music) _music->setGain(_musicVolume);
 }
 
 // ---- effects ----
 
 void SimpleAudioEngine::setEffectsVolume(float volume) {
-    _effectsVolume = clampVolume(volume);
+    _effectsVolume = audio::clampVolume(volume);
     for (const auto& effect : _effects)
         audio::openAl().alSourcef(effect.second.source, AL_GAIN, effect.second.gain * _effectsVolume);
 }

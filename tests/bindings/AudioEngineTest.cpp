@@ -180,6 +180,31 @@ TEST_F(AudioEngineTest, ProfilesAreFoundBySoundIdOrByName) {
               run("return ccexp.AudioEngine:getProfile(a), ccexp.AudioEngine:getProfile('shots').name"));
 }
 
+// A sound's volume stays within 0 to 1, as set and as played with; what no
+// number orders (NaN) is silence.
+TEST_F(AudioEngineTest, VolumesStayWithinZeroToOne) {
+    const struct {
+        const char* given;
+        const char* kept;
+    } cases[] = {
+        {"-0.5", "0"}, {"0", "0"},         {"0.25", "0.25"},    {"1", "1"},
+        {"1.5", "1"},  {"math.huge", "1"}, {"-math.huge", "0"}, {"0/0", "0"},
+    };
+    run("id = ccexp.AudioEngine:play2d(" + quoted(_wav) + ", true)");
+    for (const auto& c : cases) {
+        const std::string given(c.given);
+        EXPECT_EQ(std::string(c.kept) + ", " + c.kept,
+                  run("ccexp.AudioEngine:setVolume(id, " + given +
+                      ")\n"
+                      "local played = ccexp.AudioEngine:play2d(" +
+                      quoted(_wav) + ", false, " + given +
+                      ")\n"
+                      "local r = {ccexp.AudioEngine:getVolume(id), ccexp.AudioEngine:getVolume(played)}\n"
+                      "ccexp.AudioEngine:stop(played) return unpack(r)"))
+            << c.given;
+    }
+}
+
 // end() frees the engine's profiles: a handle a script still holds becomes
 // an invalid self, which reads nothing and takes no writes; the engine's next
 // profiles are new ones.
