@@ -50,8 +50,9 @@ static_assert(std::size(kNamedCurves) == Bounce_EaseInOut - Sine_EaseIn + 1);
 // Four points as x, y pairs.
 constexpr size_t kCustomEasingValues = 8;
 
-}  // namespace
-
+// The progress along the tween type's curve at `percent` of the way between
+// two keyframes: 0 up to the first, 1 from the second on, and in between
+// where the curve puts it (past 0 or 1 where it overshoots).
 float tweenProgress(TweenType tweenType, float percent, const std::vector<float>& easingParams) {
     // The ends are exact whatever a curve's rounding; a percent that is not
     // a number (from a script) counts as the start.
@@ -63,6 +64,8 @@ float tweenProgress(TweenType tweenType, float percent, const std::vector<float>
         return easing::bezier(percent, easingParams[1], easingParams[3], easingParams[5], easingParams[7]);
     return percent;
 }
+
+}  // namespace
 
 void Frame::apply(float percent) {
     if (!_tween || !_tweensToNext) return;

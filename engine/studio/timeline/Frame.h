@@ -68,11 +68,6 @@ enum TweenType : int {
     Bounce_EaseInOut,
 };
 
-// The progress along the tween type's curve at `percent` of the way between
-// two keyframes: 0 up to the first, 1 from the second on, and in between
-// where the curve puts it (past 0 or 1 where it overshoots).
-float tweenProgress(TweenType tweenType, float percent, const std::vector<float>& easingParams);
-
 class Frame : public Ref {
 public:
     // A frame of the same class with this frame's index, tweening, easing
