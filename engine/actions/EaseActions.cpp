@@ -83,9 +83,8 @@ void EaseElastic::passMirrored(ActionEase& mirror) const {
 
 // ---- The curves ----
 // Each family's in, out and in-out ease on its curve (EaseCurves.h), then
-// their copies:
-// the reverse of the in ease is the out ease and the other way round, and
-// the in-out ease is its own mirror.
+// their copies: the reverse of the in ease is the out ease and the other
+// way round, and the in-out ease is its own mirror.
 
 #define VENG_EASE_FAMILY_COPIES(In, Out, InOut)                   \
     In* In::clone() const { return copyWithInner(*this); }        \

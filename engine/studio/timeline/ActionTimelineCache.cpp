@@ -24,9 +24,8 @@ using Json = rapidjson::Value;
 template <class Number>
 Number numberField(const Json& object, const char* name, Number fallback) {
     auto found = object.FindMember(name);
-    return found != object.MemberEnd() && found->value.IsNumber()
-               ? saturated<Number>(found->value.GetDouble())
-               : fallback;
+    return found != object.MemberEnd() && found->value.IsNumber() ? saturated<Number>(found->value.GetDouble())
+                                                                  : fallback;
 }
 
 int intField(const Json& object, const char* name, int fallback = 0) {
