@@ -1,75 +1,8 @@
 #include "engine/actions/EaseActions.h"
 
-#include <cmath>
+#include "engine/actions/EaseCurves.h"
 
 namespace veng {
-
-namespace {
-
-constexpr float kPi = 3.14159265358979f;
-constexpr float kBackOvershoot = 1.70158f;
-
-// The two halves of an in-out curve: the in curve over the first half, its
-// mirror over the second.
-template <class In>
-float inOut(float t, In in) {
-    return t < 0.5f ? in(t * 2) / 2 : 1 - in(2 - t * 2) / 2;
-}
-
-float power(float t, float exponent) { return std::pow(t, exponent); }
-
-template <int Exponent>
-float powerIn(float t) {
-    return std::pow(t, static_cast<float>(Exponent));
-}
-
-float exponentialIn(float t) { return std::pow(2.0f, 10 * (t - 1)); }
-
-float sineIn(float t) { return 1 - std::cos(t * kPi / 2); }
-
-// The swing of the elastic curves: a sine of the period whose amplitude
-// changes by 2^growth over one unit of t.
-float elasticSwing(float t, float period, float growth = 10) {
-    return std::pow(2.0f, growth * t) * std::sin((t - period / 4) * 2 * kPi / period);
-}
-
-float elasticIn(float t, float period) { return -elasticSwing(t - 1, period); }
-
-float elasticOut(float t, float period) { return elasticSwing(t, period, -10) + 1; }
-
-float elasticInOut(float t, float period) {
-    t = t * 2 - 1;
-    if (t < 0) return -0.5f * elasticSwing(t, period);
-    return elasticSwing(t, period, -10) / 2 + 1;
-}
-
-float bounceOut(float t) {
-    if (t < 1 / 2.75f) return 7.5625f * t * t;
-    if (t < 2 / 2.75f) {
-        t -= 1.5f / 2.75f;
-        return 7.5625f * t * t + 0.75f;
-    }
-    if (t < 2.5f / 2.75f) {
-        t -= 2.25f / 2.75f;
-        return 7.5625f * t * t + 0.9375f;
-    }
-    t -= 2.625f / 2.75f;
-    return 7.5625f * t * t + 0.984375f;
-}
-
-float bounceIn(float t) { return 1 - bounceOut(1 - t); }
-
-float backIn(float t, float overshoot) { return t * t * ((overshoot + 1) * t - overshoot); }
-
-float circleIn(float t) { return 1 - std::sqrt(1 - t * t); }
-
-// The out curve mirroring an in curve.
-template <class In>
-float out(float t, In in) {
-    return 1 - in(1 - t);
-}
-
-}  // namespace
 
 // ---- ActionEase ----
 
@@ -149,9 +82,9 @@ void EaseElastic::passMirrored(ActionEase& mirror) const {
 }
 
 // ---- The curves ----
-// Each family's in curve, out curve and in-out curve, then their copies:
-// the reverse of the in ease is the out ease and the other way round, and
-// the in-out ease is its own mirror.
+// Each family's in, out and in-out ease on its curve (EaseCurves.h), then
+// their copies: the reverse of the in ease is the out ease and the other
+// way round, and the in-out ease is its own mirror.
 
 #define VENG_EASE_FAMILY_COPIES(In, Out, InOut)                   \
     In* In::clone() const { return copyWithInner(*this); }        \
@@ -162,69 +95,66 @@ void EaseElastic::passMirrored(ActionEase& mirror) const {
     ActionEase* InOut::reverse() const { return mirroredAs<InOut>(); }
 
 float EaseIn::ease(float t) const {
-    return _mirrorsOther ? out(t, [this](float x) { return power(x, 1 / _rate); }) : power(t, _rate);
+    return _mirrorsOther ? easing::out(t, [this](float x) { return easing::power(x, 1 / _rate); })
+                         : easing::power(t, _rate);
 }
 float EaseOut::ease(float t) const {
-    return _mirrorsOther ? out(t, [this](float x) { return power(x, _rate); }) : power(t, 1 / _rate);
+    return _mirrorsOther ? easing::out(t, [this](float x) { return easing::power(x, _rate); })
+                         : easing::power(t, 1 / _rate);
 }
 float EaseInOut::ease(float t) const {
-    return inOut(t, [this](float x) { return power(x, _rate); });
+    return easing::inOut(t, [this](float x) { return easing::power(x, _rate); });
 }
 VENG_EASE_FAMILY_COPIES(EaseIn, EaseOut, EaseInOut)
 
-float EaseElasticIn::ease(float t) const { return elasticIn(t, _period); }
-float EaseElasticOut::ease(float t) const { return elasticOut(t, _period); }
-float EaseElasticInOut::ease(float t) const { return elasticInOut(t, _period); }
+float EaseElasticIn::ease(float t) const { return easing::elasticIn(t, _period); }
+float EaseElasticOut::ease(float t) const { return easing::elasticOut(t, _period); }
+float EaseElasticInOut::ease(float t) const { return easing::elasticInOut(t, _period); }
 VENG_EASE_FAMILY_COPIES(EaseElasticIn, EaseElasticOut, EaseElasticInOut)
 
-float EaseBounceIn::ease(float t) const { return bounceIn(t); }
-float EaseBounceOut::ease(float t) const { return bounceOut(t); }
-float EaseBounceInOut::ease(float t) const { return inOut(t, bounceIn); }
+float EaseBounceIn::ease(float t) const { return easing::bounceIn(t); }
+float EaseBounceOut::ease(float t) const { return easing::bounceOut(t); }
+float EaseBounceInOut::ease(float t) const { return easing::bounceInOut(t); }
 VENG_EASE_FAMILY_COPIES(EaseBounceIn, EaseBounceOut, EaseBounceInOut)
 
-float EaseExponentialIn::ease(float t) const { return exponentialIn(t); }
-float EaseExponentialOut::ease(float t) const { return out(t, exponentialIn); }
-float EaseExponentialInOut::ease(float t) const { return inOut(t, exponentialIn); }
+float EaseExponentialIn::ease(float t) const { return easing::exponentialIn(t); }
+float EaseExponentialOut::ease(float t) const { return easing::exponentialOut(t); }
+float EaseExponentialInOut::ease(float t) const { return easing::exponentialInOut(t); }
 VENG_EASE_FAMILY_COPIES(EaseExponentialIn, EaseExponentialOut, EaseExponentialInOut)
 
-float EaseSineIn::ease(float t) const { return sineIn(t); }
-float EaseSineOut::ease(float t) const { return out(t, sineIn); }
-float EaseSineInOut::ease(float t) const { return inOut(t, sineIn); }
+float EaseSineIn::ease(float t) const { return easing::sineIn(t); }
+float EaseSineOut::ease(float t) const { return easing::sineOut(t); }
+float EaseSineInOut::ease(float t) const { return easing::sineInOut(t); }
 VENG_EASE_FAMILY_COPIES(EaseSineIn, EaseSineOut, EaseSineInOut)
 
-float EaseBackIn::ease(float t) const { return backIn(t, kBackOvershoot); }
-float EaseBackOut::ease(float t) const {
-    return out(t, [](float x) { return backIn(x, kBackOvershoot); });
-}
-float EaseBackInOut::ease(float t) const {
-    // The in-out curve overshoots further on each half.
-    return inOut(t, [](float x) { return backIn(x, kBackOvershoot * 1.525f); });
-}
+float EaseBackIn::ease(float t) const { return easing::backIn(t); }
+float EaseBackOut::ease(float t) const { return easing::backOut(t); }
+float EaseBackInOut::ease(float t) const { return easing::backInOut(t); }
 VENG_EASE_FAMILY_COPIES(EaseBackIn, EaseBackOut, EaseBackInOut)
 
-float EaseQuadraticActionIn::ease(float t) const { return powerIn<2>(t); }
-float EaseQuadraticActionOut::ease(float t) const { return out(t, powerIn<2>); }
-float EaseQuadraticActionInOut::ease(float t) const { return inOut(t, powerIn<2>); }
+float EaseQuadraticActionIn::ease(float t) const { return easing::quadraticIn(t); }
+float EaseQuadraticActionOut::ease(float t) const { return easing::quadraticOut(t); }
+float EaseQuadraticActionInOut::ease(float t) const { return easing::quadraticInOut(t); }
 VENG_EASE_FAMILY_COPIES(EaseQuadraticActionIn, EaseQuadraticActionOut, EaseQuadraticActionInOut)
 
-float EaseCubicActionIn::ease(float t) const { return powerIn<3>(t); }
-float EaseCubicActionOut::ease(float t) const { return out(t, powerIn<3>); }
-float EaseCubicActionInOut::ease(float t) const { return inOut(t, powerIn<3>); }
+float EaseCubicActionIn::ease(float t) const { return easing::cubicIn(t); }
+float EaseCubicActionOut::ease(float t) const { return easing::cubicOut(t); }
+float EaseCubicActionInOut::ease(float t) const { return easing::cubicInOut(t); }
 VENG_EASE_FAMILY_COPIES(EaseCubicActionIn, EaseCubicActionOut, EaseCubicActionInOut)
 
-float EaseQuarticActionIn::ease(float t) const { return powerIn<4>(t); }
-float EaseQuarticActionOut::ease(float t) const { return out(t, powerIn<4>); }
-float EaseQuarticActionInOut::ease(float t) const { return inOut(t, powerIn<4>); }
+float EaseQuarticActionIn::ease(float t) const { return easing::quarticIn(t); }
+float EaseQuarticActionOut::ease(float t) const { return easing::quarticOut(t); }
+float EaseQuarticActionInOut::ease(float t) const { return easing::quarticInOut(t); }
 VENG_EASE_FAMILY_COPIES(EaseQuarticActionIn, EaseQuarticActionOut, EaseQuarticActionInOut)
 
-float EaseQuinticActionIn::ease(float t) const { return powerIn<5>(t); }
-float EaseQuinticActionOut::ease(float t) const { return out(t, powerIn<5>); }
-float EaseQuinticActionInOut::ease(float t) const { return inOut(t, powerIn<5>); }
+float EaseQuinticActionIn::ease(float t) const { return easing::quinticIn(t); }
+float EaseQuinticActionOut::ease(float t) const { return easing::quinticOut(t); }
+float EaseQuinticActionInOut::ease(float t) const { return easing::quinticInOut(t); }
 VENG_EASE_FAMILY_COPIES(EaseQuinticActionIn, EaseQuinticActionOut, EaseQuinticActionInOut)
 
-float EaseCircleActionIn::ease(float t) const { return circleIn(t); }
-float EaseCircleActionOut::ease(float t) const { return out(t, circleIn); }
-float EaseCircleActionInOut::ease(float t) const { return inOut(t, circleIn); }
+float EaseCircleActionIn::ease(float t) const { return easing::circleIn(t); }
+float EaseCircleActionOut::ease(float t) const { return easing::circleOut(t); }
+float EaseCircleActionInOut::ease(float t) const { return easing::circleInOut(t); }
 VENG_EASE_FAMILY_COPIES(EaseCircleActionIn, EaseCircleActionOut, EaseCircleActionInOut)
 
 #undef VENG_EASE_FAMILY_COPIES
@@ -238,10 +168,7 @@ void EaseBezierAction::setBezierParamer(float p0, float p1, float p2, float p3) 
     _p3 = p3;
 }
 
-float EaseBezierAction::ease(float t) const {
-    const float u = 1 - t;
-    return u * u * u * _p0 + 3 * t * u * u * _p1 + 3 * t * t * u * _p2 + t * t * t * _p3;
-}
+float EaseBezierAction::ease(float t) const { return easing::bezier(t, _p0, _p1, _p2, _p3); }
 
 EaseBezierAction* EaseBezierAction::clone() const { return copyWithInner(*this); }
 

@@ -8,9 +8,11 @@
 #include "engine/2d/Layer.h"
 #include "engine/2d/Node.h"
 #include "engine/2d/Sprite.h"
+#include "engine/base/CheckedNarrowing.h"
 #include "engine/base/JsonDocument.h"
 #include "engine/base/PlainSingleton.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/studio/timeline/ActionTimeline.h"
 #include "engine/studio/timeline/ActionTimelineCache.h"
 
 namespace veng {
@@ -46,6 +48,11 @@ Node* readNode(const Json& entry, const NodeCallback& callback) {
     if (name != entry.MemberEnd() && name->value.IsString()) node->setName(name->value.GetString());
     auto tag = entry.FindMember("tag");
     if (tag != entry.MemberEnd() && tag->value.IsInt()) node->setTag(tag->value.GetInt());
+    // Read as a timeline file reads a timeline's, so the two meet whatever
+    // number the editor wrote.
+    auto actionTag = entry.FindMember("actionTag");
+    if (actionTag != entry.MemberEnd() && actionTag->value.IsNumber())
+        node->setUserObject(ActionTimelineData::create(saturated<int>(actionTag->value.GetDouble())));
     if (callback) callback(node);
     auto children = entry.FindMember("children");
     if (children == entry.MemberEnd()) return node;

@@ -4,9 +4,11 @@
 // told, so their userdata is cut loose).
 //
 // A node file is JSON of this library's own shape:
-//     {"class": "Node", "name": "root", "tag": 1,
+//     {"class": "Node", "name": "root", "tag": 1, "actionTag": 7,
 //      "children": [{"class": "Sprite", "name": "hero"}, ...]}
-// "class" is Node, Sprite or Layer (Node when left out). Timeline files are
+// "class" is Node, Sprite or Layer (Node when left out). "actionTag" gives
+// the node an ActionTimelineData of that tag as its user object: the node
+// the timelines of that tag drive (ActionTimeline.h). Timeline files are
 // those of ActionTimelineCache. The binary editor format is not read: its
 // loaders give null.
 #pragma once

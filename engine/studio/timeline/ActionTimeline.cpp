@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "engine/2d/Node.h"
 #include "engine/base/CheckedNarrowing.h"
@@ -21,6 +23,24 @@ constexpr float kFrameAllowance = 1e-3f;
 // The most frames a float time tells apart: past them its frames are lost
 // to rounding.
 constexpr double kFramesAFloatTells = 16777216.0;
+
+// The nodes of the tree under `root`, `root` included, that carry an action
+// tag: the first of each tag met going down, a node before its children.
+// A list of the nodes still to visit rather than recursion.
+std::unordered_map<int, Node*> nodesByActionTag(Node* root) {
+    std::unordered_map<int, Node*> found;
+    std::vector<Node*> pending{root};
+    while (!pending.empty()) {
+        Node* node = pending.back();
+        pending.pop_back();
+        if (auto* data = dynamic_cast<ActionTimelineData*>(node->getUserObject()))
+            found.emplace(data->getActionTag(), node);
+        const std::vector<Node*>& children = node->getChildren().data();
+        for (auto child = children.rbegin(); child != children.rend(); ++child)
+            if (*child) pending.push_back(*child);
+    }
+    return found;
+}
 
 }  // namespace
 
@@ -106,7 +126,7 @@ void ActionTimeline::addTimeline(Timeline* timeline) {
     if (!timeline || _timelines.contains(timeline)) return;
     _timelines.pushBack(timeline);
     timeline->setActionTimeline(this);
-    if (_target && !timeline->getNode()) timeline->setNode(_target);
+    if (_target) findNodes({timeline}, _target);
 }
 
 void ActionTimeline::removeTimeline(Timeline* timeline) {
@@ -160,8 +180,17 @@ ActionTimeline* ActionTimeline::clone() const {
 
 void ActionTimeline::startWithTarget(Node* target) {
     Action::startWithTarget(target);
-    for (Timeline* timeline : _timelines) {
-        if (!timeline->getNode()) timeline->setNode(target);
+    if (target) findNodes(_timelines.data(), target);
+}
+
+void ActionTimeline::findNodes(const std::vector<Timeline*>& timelines, Node* target) {
+    const std::unordered_map<int, Node*> tagged = nodesByActionTag(target);
+    for (Timeline* timeline : timelines) {
+        auto found = tagged.find(timeline->getActionTag());
+        if (found != tagged.end())
+            timeline->setNode(found->second);
+        else if (tagged.empty() && !timeline->getNode())
+            timeline->setNode(target);
     }
 }
 

@@ -10,11 +10,21 @@
 // timelines there, so their keyframes give the nodes their values and event
 // frames reach the frame-event callback. It never finishes by itself: it
 // stays with the action manager until it is stopped or its node goes.
+//
+// Each timeline drives the node of the tree under the action's target (the
+// target included) whose ActionTimelineData, its user object, carries the
+// timeline's action tag: the first such node a walk down the tree meets, a
+// node before its children. The nodes are found once, as the action starts
+// (and for a timeline added while it runs), not at every frame; a timeline
+// only watches its node, so a node that goes meanwhile is driven no more.
+// A tree in which no node carries an action tag is not an editor's: there
+// the timelines without a node drive the target itself.
 #pragma once
 
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/actions/Action.h"
 #include "engine/base/Vector.h"
@@ -103,7 +113,7 @@ public:
     // of its timelines; not playing and on no node.
     ActionTimeline* clone() const override;
     bool isDone() const override { return false; }
-    // Starting on a node gives it the timelines that have no node of their own.
+    // Starting on a node gives the timelines their nodes in its tree.
     void startWithTarget(Node* target) override;
     // A callback's call to step() while the step runs does nothing, and a
     // callback that starts a play or jumps to a frame ends the step: the
@@ -111,6 +121,8 @@ public:
     void step(float delta) override;
 
 private:
+    // Gives each timeline its node in the tree under `target`.
+    static void findNodes(const std::vector<Timeline*>& timelines, Node* target);
     // Makes `frameIndex` current and steps every timeline there.
     void stepTimelinesTo(int frameIndex);
     // Jumps every timeline to `frameIndex` (no frames passed).

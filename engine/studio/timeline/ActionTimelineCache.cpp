@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <vector>
 
 #include <rapidjson/document.h>
 
@@ -33,6 +34,19 @@ int intField(const Json& object, const char* name, int fallback = 0) {
 
 float floatField(const Json& object, const char* name, float fallback = 0) {
     return numberField(object, name, fallback);
+}
+
+// How the frame tweens to the next keyframe, where the entry says.
+void readTweening(const Json& entry, Frame& frame) {
+    auto tween = entry.FindMember("tween");
+    if (tween != entry.MemberEnd() && tween->value.IsBool()) frame.setTween(tween->value.GetBool());
+    frame.setTweenType(static_cast<TweenType>(intField(entry, "tweenType", frame.getTweenType())));
+    auto easing = entry.FindMember("easingParams");
+    if (easing == entry.MemberEnd() || !easing->value.IsArray()) return;
+    std::vector<float> params;
+    for (const Json& value : easing->value.GetArray())
+        if (value.IsNumber()) params.push_back(saturated<float>(value.GetDouble()));
+    frame.setEasingParams(params);
 }
 
 // A keyframe of the class the entry names, with the values it reads; null
@@ -101,6 +115,7 @@ Frame* readFrame(const Json& entry) {
     if (reader == kinds.end()) return nullptr;
     Frame* frame = reader->second(entry);
     frame->setFrameIndex(numberField(entry, "frameIndex", 0u));
+    readTweening(entry, *frame);
     return frame;
 }
 

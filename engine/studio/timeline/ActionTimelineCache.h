@@ -6,11 +6,15 @@
 //     {"duration": 30, "timeSpeed": 1,
 //      "animations": [{"name": "run", "startIndex": 0, "endIndex": 10}],
 //      "timelines": [{"actionTag": 3, "frames": [
-//          {"frame": "PositionFrame", "frameIndex": 0, "x": 1, "y": 2},
+//          {"frame": "PositionFrame", "frameIndex": 0, "x": 1, "y": 2,
+//           "tweenType": 3},
 //          {"frame": "EventFrame", "frameIndex": 5, "event": "hit"}]}]}
 // "frame" names a keyframe class; EventFrame, PositionFrame, VisibleFrame,
 // RotationFrame, ScaleFrame, AlphaFrame and ZOrderFrame read their values,
-// the other kinds are made with their defaults. A value that is not a number
+// the other kinds are made with their defaults. Any frame may say how it
+// tweens to the next: "tween" (false: it holds), "tweenType" (the TweenType
+// enumeration's value) and "easingParams" (numbers; other items are
+// skipped). A value that is not a number
 // leaves its field's default; a number beyond the range of the field it sets
 // (an int, a frame index, an alpha byte, a float) gives the field's nearest
 // value. The binary editor format is not read: its loaders give null.

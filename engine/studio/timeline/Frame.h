@@ -6,9 +6,18 @@
 // A frame's timeline and node are its owners' business: the timeline holds
 // the frame, so the frame only watches them (a weak pointer), and a getter
 // answers null once they are gone.
+//
+// A keyframe gives the node its value when the timeline reaches it. On the
+// frames up to the next keyframe, a frame that tweens (isTween, the default)
+// moves the node's value towards the next keyframe's along its tween type,
+// when the next keyframe is of its own kind and holds another value; a
+// frame set not to tween holds its value until the next keyframe. Frames
+// whose values have no in-between (visibility, events, z order, the shown
+// image, an inner action, a blend function) always hold.
 #pragma once
 
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/2d/Node.h"
@@ -19,11 +28,44 @@
 
 namespace veng {
 
-// The easing curve between two keyframes; values beyond the named ones are
-// kept as given.
+// The easing curve between two keyframes. The named eases follow the ease
+// actions' curves (EaseCurves.h); a custom easing follows the cubic Bezier
+// over the heights of the four points its easing parameters give as x, y
+// pairs (linear with fewer than four). Values beyond the named ones are
+// kept as given and tween linearly.
 enum TweenType : int {
     CUSTOM_EASING = -1,
     Linear = 0,
+    Sine_EaseIn,
+    Sine_EaseOut,
+    Sine_EaseInOut,
+    Quad_EaseIn,
+    Quad_EaseOut,
+    Quad_EaseInOut,
+    Cubic_EaseIn,
+    Cubic_EaseOut,
+    Cubic_EaseInOut,
+    Quart_EaseIn,
+    Quart_EaseOut,
+    Quart_EaseInOut,
+    Quint_EaseIn,
+    Quint_EaseOut,
+    Quint_EaseInOut,
+    Expo_EaseIn,
+    Expo_EaseOut,
+    Expo_EaseInOut,
+    Circ_EaseIn,
+    Circ_EaseOut,
+    Circ_EaseInOut,
+    Elastic_EaseIn,
+    Elastic_EaseOut,
+    Elastic_EaseInOut,
+    Back_EaseIn,
+    Back_EaseOut,
+    Back_EaseInOut,
+    Bounce_EaseIn,
+    Bounce_EaseOut,
+    Bounce_EaseInOut,
 };
 
 class Frame : public Ref {
@@ -52,13 +94,16 @@ public:
 
     bool isEnterWhenPassed() const { return _enterWhenPassed; }
 
-    // Moves the node between this frame and the next one of a playing
-    // timeline. The frames here do not tween: a frame's value holds from
-    // its index to the next frame's.
-    virtual void apply(float percent) { (void)percent; }
+    // Moves the node `percent` of the way (0 at this frame, 1 at the next
+    // keyframe) from this frame's value towards the next keyframe's, along
+    // the tween type, when the frame tweens and its timeline entered it
+    // with a next keyframe to tween to; otherwise nothing.
+    virtual void apply(float percent);
 
     // The timeline has reached this frame (`nextFrame` is the keyframe after
-    // it, null for the last): the frame gives the node its value.
+    // it, null for the last): the frame gives the node its value, and a
+    // frame whose value has an in-between takes the next keyframe's as the
+    // one it tweens to.
     virtual void onEnter(Frame* nextFrame, int currentFrameIndex) {
         (void)nextFrame;
         (void)currentFrameIndex;
@@ -68,6 +113,22 @@ protected:
     Frame() = default;
     // What every frame copies into its clone.
     void copyFrameState(const Frame& other);
+
+    // The next keyframe when it is of this frame's own class, else null: a
+    // frame tweens only to a value of its own kind.
+    template <class T>
+    static const T* sameKind(const T& frame, const Frame* next) {
+        return next && typeid(*next) == typeid(frame) ? static_cast<const T*>(next) : nullptr;
+    }
+    // Whether apply moves the node: set as the frame is entered, true when
+    // the value it tweens to differs from its own.
+    void setTweensToNext(bool tweens) { _tweensToNext = tweens; }
+    // Gives the node the value `progress` of the way to the one the frame
+    // tweens to (the tween type's curve already taken).
+    virtual void onApply(Node& node, float progress) {
+        (void)node;
+        (void)progress;
+    }
 
     template <class T>
     static T* made() {
@@ -81,6 +142,7 @@ protected:
 private:
     unsigned int _frameIndex = 0;
     bool _tween = true;
+    bool _tweensToNext = false;
     TweenType _tweenType = Linear;
     std::vector<float> _easingParams;
     WeakPointer<Timeline> _timeline;
@@ -118,8 +180,12 @@ public:
     void setRotation(float rotation) { _rotation = rotation; }
     float getRotation() const { return _rotation; }
 
+protected:
+    void onApply(Node& node, float progress) override;
+
 private:
     float _rotation = 0;
+    float _toRotation = 0;
 };
 
 class SkewFrame : public Frame {
@@ -134,10 +200,15 @@ public:
 
 protected:
     void copySkew(const SkewFrame& other);
+    void onApply(Node& node, float progress) override;
+    // Gives the node the two values.
+    virtual void skewNode(Node& node, float x, float y) const;
 
 private:
     float _skewX = 0;
     float _skewY = 0;
+    float _toSkewX = 0;
+    float _toSkewY = 0;
 };
 
 // Skews and rotates alike: the skew values stand for the rotation too.
@@ -145,7 +216,9 @@ class RotationSkewFrame : public SkewFrame {
 public:
     static RotationSkewFrame* create() { return made<RotationSkewFrame>(); }
     Frame* clone() override;
-    void onEnter(Frame* nextFrame, int currentFrameIndex) override;
+
+protected:
+    void skewNode(Node& node, float x, float y) const override;
 };
 
 class PositionFrame : public Frame {
@@ -160,8 +233,12 @@ public:
     void setY(float y) { _position.y = y; }
     float getY() const { return _position.y; }
 
+protected:
+    void onApply(Node& node, float progress) override;
+
 private:
     Vec2 _position;
+    Vec2 _toPosition;
 };
 
 class ScaleFrame : public Frame {
@@ -176,9 +253,14 @@ public:
     void setScaleY(float scaleY) { _scaleY = scaleY; }
     float getScaleY() const { return _scaleY; }
 
+protected:
+    void onApply(Node& node, float progress) override;
+
 private:
     float _scaleX = 1;
     float _scaleY = 1;
+    float _toScaleX = 1;
+    float _toScaleY = 1;
 };
 
 class AnchorPointFrame : public Frame {
@@ -189,8 +271,12 @@ public:
     void setAnchorPoint(const Vec2& anchorPoint) { _anchorPoint = anchorPoint; }
     Vec2 getAnchorPoint() const { return _anchorPoint; }
 
+protected:
+    void onApply(Node& node, float progress) override;
+
 private:
     Vec2 _anchorPoint;
+    Vec2 _toAnchorPoint;
 };
 
 // Plays an action of the node's own timeline while the outer one passes.
@@ -228,8 +314,13 @@ public:
     void setColor(const Color3B& color) { _color = color; }
     Color3B getColor() const { return _color; }
 
+protected:
+    // Each channel stays within 0-255 where the curve overshoots.
+    void onApply(Node& node, float progress) override;
+
 private:
     Color3B _color = Color3B::WHITE;
+    Color3B _toColor = Color3B::WHITE;
 };
 
 class AlphaFrame : public Frame {
@@ -240,8 +331,13 @@ public:
     void setAlpha(unsigned char alpha) { _alpha = alpha; }
     unsigned char getAlpha() const { return _alpha; }
 
+protected:
+    // Stays within 0-255 where the curve overshoots.
+    void onApply(Node& node, float progress) override;
+
 private:
     unsigned char _alpha = 255;
+    unsigned char _toAlpha = 255;
 };
 
 // Raises a named event when the timeline passes it: the frame reaches the

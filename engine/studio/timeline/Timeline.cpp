@@ -75,10 +75,20 @@ int Timeline::keyFrameAt(int frameIndex) const {
 
 void Timeline::enter(int keyIndex, int frameIndex) {
     Frame* frame = _frames.at(keyIndex);
+    Frame* next = _frames.at(keyIndex + 1);
     _currentKeyFrame = frame;
+    // A list put out of order by insertFrame may hold a next frame that
+    // does not come later: nothing to tween to.
+    _keyFrameIndex = frame->getFrameIndex();
+    _framesToNext = next ? std::max(0.0, next->getFrameIndex() - _keyFrameIndex) : 0;
     // Held for the call: a script answering an event may remove the frame.
     const RefPtr<Frame> held(frame);
-    frame->onEnter(_frames.at(keyIndex + 1), frameIndex);
+    frame->onEnter(next, frameIndex);
+}
+
+void Timeline::tweenTo(int frameIndex) {
+    if (!_currentKeyFrame || !(_framesToNext > 0)) return;
+    _currentKeyFrame->apply(static_cast<float>((frameIndex - _keyFrameIndex) / _framesToNext));
 }
 
 void Timeline::gotoFrame(int frameIndex) {
@@ -89,6 +99,8 @@ void Timeline::gotoFrame(int frameIndex) {
         return;
     }
     enter(key, frameIndex);
+    // Unless a script answering the entry moved the timeline elsewhere.
+    if (_lastFrameIndex == frameIndex) tweenTo(frameIndex);
 }
 
 void Timeline::stepToFrame(int frameIndex) {
@@ -114,6 +126,7 @@ void Timeline::stepToFrame(int frameIndex) {
         return;
     }
     if (_frames.at(now) != _currentKeyFrame) enter(now, frameIndex);
+    if (_lastFrameIndex == frameIndex) tweenTo(frameIndex);
 }
 
 }  // namespace veng

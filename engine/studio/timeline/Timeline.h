@@ -46,11 +46,13 @@ public:
     ActionTimeline* getActionTimeline() const;
 
     // Jumps to the frame: the keyframe in force there is entered afresh,
-    // the frames passed on the way are not.
+    // the frames passed on the way are not. Between two keyframes, the one
+    // in force tweens to the frame's place between them (Frame::apply).
     virtual void gotoFrame(int frameIndex);
     // Moves on to the frame: entering the keyframe in force there when it
     // changed, and every frame passed on the way that asks to be entered
-    // when passed (event frames).
+    // when passed (event frames); then, as gotoFrame, the keyframe in force
+    // tweens to the frame's place.
     virtual void stepToFrame(int frameIndex);
 
 private:
@@ -58,12 +60,19 @@ private:
     // -1 before the first.
     int keyFrameAt(int frameIndex) const;
     void enter(int keyIndex, int frameIndex);
+    // The keyframe in force moves the node to the frame's place between it
+    // and the keyframe it was entered with as the next.
+    void tweenTo(int frameIndex);
 
     Vector<Frame*> _frames;
     int _actionTag = 0;
     WeakPointer<Node> _node;
     WeakPointer<Ref> _actionTimeline;
     Frame* _currentKeyFrame = nullptr;  // one of _frames, or null
+    // Where the keyframe in force stands, and the frames from it to the
+    // next keyframe as it was entered (none: nothing to tween to).
+    double _keyFrameIndex = 0;
+    double _framesToNext = 0;
     int _lastFrameIndex = -1;
 };
 
