@@ -294,10 +294,13 @@ void Widget::onTouchMoved(Touch* touch, Event*) {
 
 void Widget::onTouchEnded(Touch* touch, Event*) {
     _touchEndPosition = touch->getLocation();
-    // Where it ends counts as a last move, and a parent that took the touch
-    // over has left the widget unhighlighted: only a highlighted release is
-    // one the widget ends (and a click).
-    _highlighted = _highlighted && hitTest(_touchEndPosition);
+    // The highlight the moves left stands (a parent that took the touch over
+    // has left the widget unhighlighted): a widget that shrinks or moves
+    // under a still finger is still the one released. Only an end that moved
+    // the touch on counts as a last move there. A highlighted release is one
+    // the widget ends (and a click).
+    if (_touchEndPosition != touch->getPreviousLocation())
+        _highlighted = _highlighted && hitTest(_touchEndPosition);
     if (_propagateTouchEvents) propagateTouchEvent(TouchEventType::ENDED, this, touch);
     const bool highlighted = _highlighted;
     _highlighted = false;

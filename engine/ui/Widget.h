@@ -126,10 +126,13 @@ public:
     const Vec2& getTouchEndPosition() const { return _touchEndPosition; }
 
     // The listeners of the touches the widget claims: each step reports its
-    // touch event type. The widget is highlighted while the touch is on it
-    // (a scrolling parent that takes the touch over unhighlights it): a
-    // touch that ends highlighted reports ENDED, then a click; one that ends
-    // off the widget or taken over reports CANCELED, and no click.
+    // touch event type. The widget's highlight follows the touch's moves, on
+    // it or off it (a scrolling parent that takes the touch over
+    // unhighlights it): a touch that ends highlighted reports ENDED, then a
+    // click; one that moved off the widget or was taken over reports
+    // CANCELED, and no click. A still finger's end tests no hit again, so a
+    // widget that shrinks or moves under it is released (an end that moves
+    // the touch on counts as a last move).
     // An empty callback removes the listener; a clone has none.
     void addTouchEventListener(const ccWidgetTouchCallback& callback) { _touchEventCallback = callback; }
     void addClickEventListener(const ccWidgetClickCallback& callback) { _clickEventCallback = callback; }
