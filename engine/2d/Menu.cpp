@@ -89,7 +89,8 @@ MenuItem* Menu::itemForTouch(Touch* touch) const {
         if (Rect(0, 0, size.width, size.height).containsPoint(item->convertToNodeSpace(location)))
             topmost = item;
     }
-    return topmost;
+    // Where an ancestor clips the items away, none of them is shown there.
+    return topmost && topmost->isShownByClippingAncestors(location) ? topmost : nullptr;
 }
 
 void Menu::childLeft(Node* child) {

@@ -60,7 +60,8 @@ private:
     void onTouchMoved(Touch* touch, Event* event);
     void onTouchEnded(Touch* touch, Event* event);
     void onTouchCancelled(Touch* touch, Event* event);
-    // The topmost enabled, visible item under the touch, or null.
+    // The topmost enabled, visible item under the touch, or null; null too
+    // where a clipping ancestor cuts the items away.
     MenuItem* itemForTouch(Touch* touch) const;
     // Unselects the selected item, if any, and tracks no touch.
     MenuItem* dropSelection();

@@ -259,17 +259,6 @@ bool Widget::hitTest(const Vec2& worldPoint) const {
     return Rect(0, 0, _contentSize.width, _contentSize.height).containsPoint(local);
 }
 
-bool Widget::isClippingParentContainsPoint(const Vec2& worldPoint) {
-    for (Node* ancestor = getParent(); ancestor; ancestor = ancestor->getParent()) {
-        auto* layout = dynamic_cast<Layout*>(ancestor);
-        if (layout && layout->isClippingEnabled()) {
-            if (!layout->hitTest(worldPoint)) return false;
-            return layout->isClippingParentContainsPoint(worldPoint);
-        }
-    }
-    return true;
-}
-
 Widget* Widget::getWidgetParent() const { return dynamic_cast<Widget*>(getParent()); }
 
 bool Widget::onTouchBegan(Touch* touch, Event*) {

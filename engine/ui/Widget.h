@@ -115,9 +115,11 @@ public:
 
     // True when the world point lies in the widget's rectangle.
     virtual bool hitTest(const Vec2& worldPoint) const;
-    // True unless a clipping layout above the widget leaves the point out:
-    // the nearest clipping ancestor must contain it, and so on upward.
-    bool isClippingParentContainsPoint(const Vec2& worldPoint);
+    // True unless a clipping ancestor of the widget (a layout, or any node
+    // that clips) leaves the world point out.
+    bool isClippingParentContainsPoint(const Vec2& worldPoint) {
+        return isShownByClippingAncestors(worldPoint);
+    }
     // The nearest ancestor that is a widget, or null.
     Widget* getWidgetParent() const;
 
