@@ -236,9 +236,14 @@ protected:
     RefPtr<LayoutParameter> _layoutParameter;
 
 private:
+    friend class ChildTouch;
+
     ccWidgetTouchCallback _touchEventCallback;
     ccWidgetClickCallback _clickEventCallback;
     RefPtr<EventListenerTouchOneByOne> _touchListener;
+    // Whether a scrolling container up the chain has taken the widget's
+    // touch over: the others there then leave it (ChildTouch.h).
+    bool _touchTakenOver = false;
     static Widget* _focusedWidget;  // not retained: a widget clears it when it goes
     static bool _dpadNavigationEnabled;
 };
