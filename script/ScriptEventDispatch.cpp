@@ -57,9 +57,11 @@ const char* touchActionText(int action) {
     }
 }
 
+// The back key is the family's KEY_BACK, which is Escape; Backspace (the
+// next code) deletes text and is no back key.
 const char* keypadText(int keyCode) {
     switch (keyCode) {
-        case int(veng::EventKeyboard::KeyCode::KEY_BACKSPACE):
+        case int(veng::EventKeyboard::KeyCode::KEY_BACK):
             return "backClicked";
         case int(veng::EventKeyboard::KeyCode::KEY_MENU):
             return "menuClicked";

@@ -1,7 +1,8 @@
 // Nodes that clip their children: by a stencil node, or to a rectangle. The
 // stand-in clips nothing when drawing (it draws nothing); it keeps the
 // stencil, the alpha threshold, the inverted flag, the region and whether
-// clipping is on.
+// clipping is on. The rectangle also clips touches: what it cuts away takes
+// none there.
 #pragma once
 
 #include "engine/2d/Node.h"
@@ -47,6 +48,12 @@ public:
     void setClippingRegion(const Rect& clippingRegion) { _clippingRegion = clippingRegion; }
     bool isClippingEnabled() const { return _clippingEnabled; }
     void setClippingEnabled(bool enabled) { _clippingEnabled = enabled; }
+
+protected:
+    // The region is in the node's own space.
+    bool clipsAway(const Vec2& worldPoint) const override {
+        return _clippingEnabled && !_clippingRegion.containsPoint(convertToNodeSpace(worldPoint));
+    }
 
 private:
     Rect _clippingRegion;

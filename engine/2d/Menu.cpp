@@ -89,7 +89,8 @@ MenuItem* Menu::itemForTouch(Touch* touch) const {
         if (Rect(0, 0, size.width, size.height).containsPoint(item->convertToNodeSpace(location)))
             topmost = item;
     }
-    return topmost;
+    // Where an ancestor clips the items away, none of them is shown there.
+    return topmost && topmost->isShownByClippingAncestors(location) ? topmost : nullptr;
 }
 
 void Menu::childLeft(Node* child) {
@@ -136,9 +137,10 @@ void Menu::alignItemsHorizontallyWithPadding(float padding) {
 namespace {
 
 // Lays the children out in lines of the given counts, in child order: a
-// row's items side by side from the left, a column's one under the other
-// from the top, each line centred on the origin; the rows stacked from the
-// top, the columns from the left, the whole centred on the origin too.
+// row's items spread across the window's width at equal steps, whatever
+// their widths, a column's one under the other from the top, each line
+// centred on the origin; the rows stacked from the top, the columns from the
+// left, the whole centred on the origin too.
 void alignInLines(const Vector<Node*>& children, const ValueVector& counts, bool rows) {
     const float gap = kDefaultPadding;
     std::vector<std::vector<Node*>> lines;
@@ -154,8 +156,7 @@ void alignInLines(const Vector<Node*>& children, const ValueVector& counts, bool
     }
     const auto width = [](Node* n) { return n->getContentSize().width * n->getScaleX(); };
     const auto height = [](Node* n) { return n->getContentSize().height * n->getScaleY(); };
-    // Along a line and across it.
-    const auto along = [&](Node* n) { return rows ? width(n) : height(n); };
+    // Across a line.
     const auto across = [&](Node* n) { return rows ? height(n) : width(n); };
     float total = -gap;
     std::vector<float> depths;
@@ -170,14 +171,20 @@ void alignInLines(const Vector<Node*>& children, const ValueVector& counts, bool
     float lineEdge = rows ? total / 2 : -total / 2;
     for (size_t l = 0; l < lines.size(); ++l) {
         const float lineCentre = rows ? lineEdge - depths[l] / 2 : lineEdge + depths[l] / 2;
-        float length = -gap;
-        for (Node* n : lines[l]) length += along(n) + gap;
-        float itemEdge = rows ? -length / 2 : length / 2;
-        for (Node* n : lines[l]) {
-            if (rows) {
-                n->setPosition(itemEdge + width(n) / 2, lineCentre);
-                itemEdge += width(n) + gap;
-            } else {
+        if (rows) {
+            // A row of n items cuts the window's width into n + 1 equal steps.
+            const float windowWidth = Director::getInstance()->getWinSize().width;
+            const float step = windowWidth / static_cast<float>(lines[l].size() + 1);
+            float x = -windowWidth / 2;
+            for (Node* n : lines[l]) {
+                x += step;
+                n->setPosition(x, lineCentre);
+            }
+        } else {
+            float length = -gap;
+            for (Node* n : lines[l]) length += height(n) + gap;
+            float itemEdge = length / 2;
+            for (Node* n : lines[l]) {
                 n->setPosition(lineCentre, itemEdge - height(n) / 2);
                 itemEdge -= height(n) + gap;
             }

@@ -41,10 +41,12 @@ public:
     void alignItemsHorizontallyWithPadding(float padding);
     // Rows (or columns) of the given item counts, in item order; values
     // that are no numbers count 0. Counts that do not add up to the items
-    // place what they cover. A row's items stand side by side, a column's
-    // one under the other from the top, each line centred on the menu's
-    // origin and the lines stacked around it (rows from the top, columns
-    // from the left), 5 apart.
+    // place what they cover. A row's items are spread across the window's
+    // width at equal steps (the width over the items + 1), whatever their
+    // widths, so they stand symmetric about the menu's origin; a column's
+    // stand one under the other from the top, 5 apart, centred on it. The
+    // lines are stacked around the origin (rows from the top, columns from
+    // the left), 5 apart.
     void alignItemsInColumnsWithArray(const ValueVector& rows);
     void alignItemsInRowsWithArray(const ValueVector& columns);
     std::string getDescription() const override;
@@ -60,7 +62,8 @@ private:
     void onTouchMoved(Touch* touch, Event* event);
     void onTouchEnded(Touch* touch, Event* event);
     void onTouchCancelled(Touch* touch, Event* event);
-    // The topmost enabled, visible item under the touch, or null.
+    // The topmost enabled, visible item under the touch, or null; null too
+    // where a clipping ancestor cuts the items away.
     MenuItem* itemForTouch(Touch* touch) const;
     // Unselects the selected item, if any, and tracks no touch.
     MenuItem* dropSelection();

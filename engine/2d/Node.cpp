@@ -206,6 +206,12 @@ bool Node::isVisibleWithAncestors() const {
     return true;
 }
 
+bool Node::isShownByClippingAncestors(const Vec2& worldPoint) const {
+    for (const Node* node = getParent(); node; node = node->getParent())
+        if (node->clipsAway(worldPoint)) return false;
+    return true;
+}
+
 Node* Node::getChildByTag(int tag) const {
     if (tag == INVALID_TAG) return nullptr;
     for (Node* child : withoutHoles(_children))

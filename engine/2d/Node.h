@@ -194,6 +194,10 @@ public:
     // This node and each of its ancestors is visible: what a node that takes
     // touches asks before it claims one, as a hidden ancestor hides it.
     bool isVisibleWithAncestors() const;
+    // No ancestor that clips what it holds leaves the world point out: what
+    // a node that takes touches asks of a touch's point before it claims it,
+    // as what a clipping ancestor cuts away is not shown there.
+    bool isShownByClippingAncestors(const Vec2& worldPoint) const;
 
     // Colour and opacity (stored as bytes: 300 reads back as 44).
     virtual void setOpacity(uint8_t opacity);
@@ -521,6 +525,10 @@ protected:
     // handler's, a new parent named): node kinds that keep records per
     // child drop theirs here, so none outlives the child's place.
     virtual void childLeft(Node* /*child*/) {}
+    // Whether this node clips what it holds and leaves the world point out
+    // (isShownByClippingAncestors): node kinds that clip answer for their
+    // area.
+    virtual bool clipsAway(const Vec2& /*worldPoint*/) const { return false; }
     // The other half of a record per child: `add` is a call that puts
     // `child` on one of `parent`'s child lists (addChild, addProtectedChild,
     // or a container's own way that reaches one), and `record` runs the

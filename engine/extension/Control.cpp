@@ -94,7 +94,9 @@ bool Control::hasVisibleParents() const { return !getParent() || getParent()->is
 // have disabled or removed it), and that no other step of it began inside
 // them: that one showed the touch and moved the value itself.
 bool Control::onTouchBegan(Touch* touch, Event* /*event*/) {
-    if (!touch || !_enabled || !isVisibleWithAncestors() || !isTouchInside(touch)) return false;
+    if (!touch || !_enabled || !isVisibleWithAncestors() || !isTouchInside(touch) ||
+        !isShownByClippingAncestors(touch->getLocation()))
+        return false;
     // One touch at a time: one whose end never came is forgotten.
     letGoOfTouch();
     const Turns::Turn step = _touchSteps.begin();

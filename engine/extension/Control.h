@@ -6,7 +6,8 @@
 // The kinds answer the pointer (a plain control, whose size is the window's,
 // and the colour pickers claim nothing). Once initialised a kind listens for
 // touches (one at a time, swallowing those it claims) and claims one that
-// begins inside it while it is enabled and shown, its ancestors too. It raises
+// begins inside it while it is enabled and shown, its ancestors too, where
+// no clipping ancestor cuts it away. It raises
 // TOUCH_DOWN at the press; DRAG_INSIDE or DRAG_OUTSIDE at each move, or
 // DRAG_ENTER and DRAG_EXIT at the move that crosses its edge; TOUCH_UP_INSIDE
 // or TOUCH_UP_OUTSIDE at the release; TOUCH_CANCEL when the touch is

@@ -155,6 +155,11 @@ void ScrollView::updateTweenAction(float value, const std::string& key) {
     if (key == "zoomScale") setZoomScale(value);
 }
 
+bool ScrollView::clipsAway(const Vec2& worldPoint) const {
+    return _clippingToBounds &&
+           !Rect(0, 0, _viewSize.width, _viewSize.height).containsPoint(convertToNodeSpace(worldPoint));
+}
+
 bool ScrollView::hasVisibleParents() const { return !getParent() || getParent()->isVisibleWithAncestors(); }
 
 void ScrollView::setDelegate(ScrollViewDelegate* delegate) {

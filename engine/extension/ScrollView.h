@@ -3,8 +3,8 @@
 // minimum and maximum container offsets) and scales (the zoom scale, kept
 // between the minimum and maximum scales). Its delegate hears of every
 // offset and zoom change. The stand-in draws nothing, so clipping shows
-// only in isNodeVisible; an offset or zoom asked over a duration is applied
-// at once.
+// only in isNodeVisible and in touches (what the view clips away takes none
+// there); an offset or zoom asked over a duration is applied at once.
 //
 // A touch that begins on the view drags the container along the direction,
 // held within its ends. A release after the touch moved flicks it: the
@@ -127,6 +127,8 @@ protected:
     // The flick runs only on the stage.
     void startStageWork() override;
     void stopStageWork() override;
+    // Clipping to its bounds, the view shows only what lies in its area.
+    bool clipsAway(const Vec2& worldPoint) const override;
 
     RefPtr<Node> _container;
     Size _viewSize;

@@ -9,21 +9,27 @@ ChildTouch::Step ChildTouch::stepOf(Widget::TouchEventType type, Widget* sender,
     if (type == Widget::TouchEventType::BEGAN) {
         _touch = touch;
         _takenOver = false;
+        sender->_touchTakenOver = false;
         return Step::PRESS;
     }
     if (!is(touch)) return Step::NONE;
+    // Another container up or down the chain took the touch over: this one
+    // leaves it, and its end is a cancel here.
+    const bool takenByAnother = !_takenOver && sender->_touchTakenOver;
     if (type == Widget::TouchEventType::MOVED) {
+        if (takenByAnother) return Step::NONE;
         if (!_takenOver) {
             const Vec2 moved = touch->getLocation() - sender->getTouchBeganPosition();
-            _takenOver = Vec2(moved.x * axes.x, moved.y * axes.y).length() > kTakeOverDistance;
+            if (Vec2(moved.x * axes.x, moved.y * axes.y).length() <= kTakeOverDistance) return Step::NONE;
+            _takenOver = true;
+            sender->_touchTakenOver = true;
         }
-        if (!_takenOver) return Step::NONE;
         sender->setHighlighted(false);
         return Step::DRAG;
     }
     // One the container's own listener hears too ends there.
     if (sender->isSwallowTouches()) _touch = nullptr;
-    return type == Widget::TouchEventType::ENDED ? Step::RELEASE : Step::CANCEL;
+    return type == Widget::TouchEventType::ENDED && !takenByAnother ? Step::RELEASE : Step::CANCEL;
 }
 
 ChildTouch::Step ChildTouch::ownStep(Widget::TouchEventType type, Touch* touch) {

@@ -5,6 +5,13 @@
 // widget is unhighlighted at each move after, so its release is a cancel
 // and clicks nothing. A tap stays the widget's.
 //
+// Scrolling containers inside one another each follow the touch, as the
+// widget passes each step up the chain, innermost first: the first whose
+// axes the move follows past the distance takes it over, and the others
+// leave it from then on (their end of it is a cancel). So a sideways swipe
+// on an item of a vertical list in a page view turns the page, and a
+// vertical drag on it scrolls the list.
+//
 // A widget that lets its touches through has them heard by the container's
 // own listener too: that listener leaves the touch followed here alone, and
 // its end ends the following.

@@ -1,6 +1,7 @@
 // A widget container that can clip its children to its own rectangle. The
-// stand-in draws nothing, so clipping shows only in hit testing: children's
-// hit tests ask the nearest clipping layout whether it contains the point.
+// stand-in draws nothing, so clipping shows only in hit testing: the nodes
+// under a clipping layout that take touches ask it whether it shows the
+// point (Node::isShownByClippingAncestors).
 // The background (a colour, a gradient between two colours, an image) is
 // kept as state; a layout of a linear or relative type keeps its type, and
 // the containers that arrange their children do so in doLayout.
@@ -78,6 +79,8 @@ public:
 
 protected:
     Widget* createCloneInstance() override;
+    // With clipping on, what lies off the layout's rectangle is cut away.
+    bool clipsAway(const Vec2& worldPoint) const override { return _clippingEnabled && !hitTest(worldPoint); }
 
     bool _doLayoutDirty = true;
 

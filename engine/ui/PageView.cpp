@@ -133,12 +133,10 @@ void PageView::onTouchCancelled(Touch* touch, Event* event) {
 }
 
 void PageView::interceptTouchEvent(TouchEventType type, Widget* sender, Touch* touch) {
-    // A view that takes no touches leaves its pages' to the widgets above.
-    if (!_touchEnabled) {
-        Layout::interceptTouchEvent(type, sender, touch);
-        return;
-    }
-    follow(_childTouch.stepOf(type, sender, touch, Vec2(1, 0)), touch);
+    // A view that takes touches follows its pages'; each step goes on to the
+    // scrolling views above, as a scroll view's does.
+    if (_touchEnabled) follow(_childTouch.stepOf(type, sender, touch, Vec2(1, 0)), touch);
+    Layout::interceptTouchEvent(type, sender, touch);
 }
 
 void PageView::follow(ChildTouch::Step step, Touch* touch) {

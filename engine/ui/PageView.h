@@ -8,7 +8,8 @@
 // as it lets go a swipe across more than half a page (or the custom
 // threshold, when used) turns to the page beside, none past the first or
 // the last; a shorter one, or a cancelled touch, goes back. A touch a widget
-// in a page claimed swipes once the view takes it over (ChildTouch.h).
+// in a page claimed swipes once the view takes it over (ChildTouch.h), also
+// from inside a scrolling view of another direction in the page.
 #pragma once
 
 #include <functional>

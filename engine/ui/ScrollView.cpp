@@ -255,13 +255,12 @@ void ScrollView::onTouchCancelled(Touch* touch, Event* event) {
 }
 
 void ScrollView::interceptTouchEvent(TouchEventType type, Widget* sender, Touch* touch) {
-    // A view that takes no touches leaves its children's to the widgets above.
-    if (!_touchEnabled) {
-        Layout::interceptTouchEvent(type, sender, touch);
-        return;
-    }
-    if (_direction == Direction::NONE) return;
-    follow(_childTouch.stepOf(type, sender, touch, alongDirection(Vec2(1, 1))), touch);
+    // A view that takes touches and scrolls follows its children's; each
+    // step goes on to the scrolling views above, which follow it too until
+    // one of them takes it over (ChildTouch.h).
+    if (_touchEnabled && _direction != Direction::NONE)
+        follow(_childTouch.stepOf(type, sender, touch, alongDirection(Vec2(1, 1))), touch);
+    Layout::interceptTouchEvent(type, sender, touch);
 }
 
 void ScrollView::follow(ChildTouch::Step step, Touch* touch) {

@@ -15,7 +15,8 @@
 // slowing to a stop within its range (with bounce on it stops at an end it
 // passes, and comes back). A touch a child widget claimed drags the
 // container once the view takes it over (ChildTouch.h): a drag on a button
-// scrolls and clicks nothing, a tap clicks.
+// scrolls and clicks nothing, a tap clicks. Scrolling views inside one
+// another share such a touch: the innermost that the move follows takes it.
 //
 // Each move of the container is reported as scrolling; a move that brings
 // it to an end from within its range as that end's event; a bounce back as

@@ -259,17 +259,6 @@ bool Widget::hitTest(const Vec2& worldPoint) const {
     return Rect(0, 0, _contentSize.width, _contentSize.height).containsPoint(local);
 }
 
-bool Widget::isClippingParentContainsPoint(const Vec2& worldPoint) {
-    for (Node* ancestor = getParent(); ancestor; ancestor = ancestor->getParent()) {
-        auto* layout = dynamic_cast<Layout*>(ancestor);
-        if (layout && layout->isClippingEnabled()) {
-            if (!layout->hitTest(worldPoint)) return false;
-            return layout->isClippingParentContainsPoint(worldPoint);
-        }
-    }
-    return true;
-}
-
 Widget* Widget::getWidgetParent() const { return dynamic_cast<Widget*>(getParent()); }
 
 bool Widget::onTouchBegan(Touch* touch, Event*) {
@@ -294,10 +283,13 @@ void Widget::onTouchMoved(Touch* touch, Event*) {
 
 void Widget::onTouchEnded(Touch* touch, Event*) {
     _touchEndPosition = touch->getLocation();
-    // Where it ends counts as a last move, and a parent that took the touch
-    // over has left the widget unhighlighted: only a highlighted release is
-    // one the widget ends (and a click).
-    _highlighted = _highlighted && hitTest(_touchEndPosition);
+    // The highlight the moves left stands (a parent that took the touch over
+    // has left the widget unhighlighted): a widget that shrinks or moves
+    // under a still finger is still the one released. Only an end that moved
+    // the touch on counts as a last move there. A highlighted release is one
+    // the widget ends (and a click).
+    if (_touchEndPosition != touch->getPreviousLocation())
+        _highlighted = _highlighted && hitTest(_touchEndPosition);
     if (_propagateTouchEvents) propagateTouchEvent(TouchEventType::ENDED, this, touch);
     const bool highlighted = _highlighted;
     _highlighted = false;

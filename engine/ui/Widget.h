@@ -115,9 +115,11 @@ public:
 
     // True when the world point lies in the widget's rectangle.
     virtual bool hitTest(const Vec2& worldPoint) const;
-    // True unless a clipping layout above the widget leaves the point out:
-    // the nearest clipping ancestor must contain it, and so on upward.
-    bool isClippingParentContainsPoint(const Vec2& worldPoint);
+    // True unless a clipping ancestor of the widget (a layout, or any node
+    // that clips) leaves the world point out.
+    bool isClippingParentContainsPoint(const Vec2& worldPoint) {
+        return isShownByClippingAncestors(worldPoint);
+    }
     // The nearest ancestor that is a widget, or null.
     Widget* getWidgetParent() const;
 
@@ -126,10 +128,13 @@ public:
     const Vec2& getTouchEndPosition() const { return _touchEndPosition; }
 
     // The listeners of the touches the widget claims: each step reports its
-    // touch event type. The widget is highlighted while the touch is on it
-    // (a scrolling parent that takes the touch over unhighlights it): a
-    // touch that ends highlighted reports ENDED, then a click; one that ends
-    // off the widget or taken over reports CANCELED, and no click.
+    // touch event type. The widget's highlight follows the touch's moves, on
+    // it or off it (a scrolling parent that takes the touch over
+    // unhighlights it): a touch that ends highlighted reports ENDED, then a
+    // click; one that moved off the widget or was taken over reports
+    // CANCELED, and no click. A still finger's end tests no hit again, so a
+    // widget that shrinks or moves under it is released (an end that moves
+    // the touch on counts as a last move).
     // An empty callback removes the listener; a clone has none.
     void addTouchEventListener(const ccWidgetTouchCallback& callback) { _touchEventCallback = callback; }
     void addClickEventListener(const ccWidgetClickCallback& callback) { _clickEventCallback = callback; }
@@ -231,9 +236,14 @@ protected:
     RefPtr<LayoutParameter> _layoutParameter;
 
 private:
+    friend class ChildTouch;
+
     ccWidgetTouchCallback _touchEventCallback;
     ccWidgetClickCallback _clickEventCallback;
     RefPtr<EventListenerTouchOneByOne> _touchListener;
+    // Whether a scrolling container up the chain has taken the widget's
+    // touch over: the others there then leave it (ChildTouch.h).
+    bool _touchTakenOver = false;
     static Widget* _focusedWidget;  // not retained: a widget clears it when it goes
     static bool _dpadNavigationEnabled;
 };

@@ -252,7 +252,7 @@ TEST_F(LayerInputTest, KeysAndAccelerationReachTheLayersFunctions) {
                       "layer:registerScriptKeypadHandler(function(...) note('key', ...) end)\n"
                       "layer:registerScriptAccelerateHandler(function(...) note('acc', ...) end)"));
     using Key = veng::EventKeyboard::KeyCode;
-    veng::EventKeyboard backDown(Key::KEY_BACKSPACE, true), backUp(Key::KEY_BACKSPACE, false),
+    veng::EventKeyboard backDown(Key::KEY_BACK, true), backUp(Key::KEY_BACK, false),
         menuUp(Key::KEY_MENU, false), otherUp(Key::KEY_A, false);
     veng::Acceleration a;
     a.x = 0.5;
@@ -284,7 +284,8 @@ TEST_F(LayerInputTest, KeysAndAccelerationReachTheLayersFunctions) {
 }
 
 // Keys typed in the window reach the keypad function by the engine's codes:
-// Backspace is the back key and Menu the menu key, on release.
+// Escape is the back key and Menu the menu key, on release; Backspace, which
+// deletes text, is neither.
 TEST_F(LayerInputTest, KeysTypedInTheWindowReachTheKeypadFunction) {
     ASSERT_EQ("", run("layer = layerOnStage() layer:setKeyboardEnabled(true)\n"
                       "layer:registerScriptKeypadHandler(function(...) note('key', ...) end)"));
@@ -293,9 +294,9 @@ TEST_F(LayerInputTest, KeysTypedInTheWindowReachTheKeypadFunction) {
         int windowKey;
         const char* heard;
     } cases[] = {
-        {"Backspace", 259, "key backClicked"},
+        {"Escape", 256, "key backClicked"},
         {"Menu", 348, "key menuClicked"},
-        {"Escape", 256, ""},
+        {"Backspace", 259, ""},
         {"A", 65, ""},
         {"Enter", 257, ""},
     };

@@ -16,7 +16,8 @@ namespace {
 // noted as "name"; menu(...): a menu of the items on the running scene;
 // behind(): a layer under the menu whose listener notes "behind" for every
 // touch it is offered; selected(...): the items' selected states ("yn");
-// heard(): what was noted, joined with blanks, and forgotten.
+// heard(): what was noted, joined with blanks, and forgotten; places(items):
+// the items' positions in the menu.
 const char* kMenuPrelude = BINDINGS_TEST_POINTER
     "local director = cc.Director:getInstance()\n"
     "local function item(name, width, height)\n"
@@ -44,6 +45,13 @@ const char* kMenuPrelude = BINDINGS_TEST_POINTER
     "end\n"
     "local function heard()\n"
     "  local s = table.concat(seen, ' ') seen = {} return s\n"
+    "end\n"
+    "local function places(items)\n"
+    "  local out = {}\n"
+    "  for _, i in ipairs(items) do\n"
+    "    out[#out + 1] = string.format('%.1f %.1f', i:getPositionX(), i:getPositionY())\n"
+    "  end\n"
+    "  return table.concat(out, ', ')\n"
     "end\n";
 
 class MenuPointerTest : public bindings_test::PointerStageTest {
@@ -181,28 +189,47 @@ TEST_F(MenuPointerTest, HandlersThatUndoTheMenuAreSafe) {
 
 TEST_F(MenuPointerTest, RowsAndColumnsStandSideBySideFromTheTopLeft) {
     // Three 112 by 40 items; each line centred on the menu's origin, the
-    // lines and the items in them 5 apart.
-    const std::string places =
+    // lines and the items of a column 5 apart, those of a row spread across
+    // the window's 960 at equal steps.
+    const std::string grid =
         "local items = {}\n"
         "for i = 1, 3 do items[i] = item(tostring(i), 112, 40) end\n"
-        "local m = menu(items[1], items[2], items[3])\n"
-        "local function places()\n"
-        "  local out = {}\n"
-        "  for _, i in ipairs(items) do\n"
-        "    out[#out + 1] = string.format('%.1f %.1f', i:getPositionX(), i:getPositionY())\n"
-        "  end\n"
-        "  return table.concat(out, ', ')\n"
-        "end\n";
+        "local m = menu(unpack(items))\n";
     const char* const cases[][2] = {
-        {"m:alignItemsInColumns(3)", "-117.0 0.0, 0.0 0.0, 117.0 0.0"},
-        {"m:alignItemsInColumns(2, 1)", "-58.5 22.5, 58.5 22.5, 0.0 -22.5"},
+        {"m:alignItemsInColumns(3)", "-240.0 0.0, 0.0 0.0, 240.0 0.0"},
+        {"m:alignItemsInColumns(2, 1)", "-160.0 22.5, 160.0 22.5, 0.0 -22.5"},
         {"m:alignItemsInColumns(1, 1, 1)", "0.0 45.0, 0.0 0.0, 0.0 -45.0"},
         {"m:alignItemsInRows(2, 1)", "-58.5 22.5, -58.5 -22.5, 58.5 0.0"},
         {"m:alignItemsInRows(3)", "0.0 45.0, 0.0 0.0, 0.0 -45.0"},
         {"m:alignItemsInRows(1, 2)", "-58.5 0.0, 58.5 22.5, 58.5 -22.5"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(c[1], run(places + c[0] + " local s = places() scene:removeAllChildren() return s"))
+        EXPECT_EQ(c[1], run(grid + c[0] + " local s = places(items) scene:removeAllChildren() return s"))
+            << c[0];
+}
+
+// Items of unequal sizes: a row's items stand at equal steps across the
+// window's 960 (its width over the items + 1), so their centres are
+// symmetric about the menu's origin whatever their widths; the rows, each as
+// deep as its deepest item, stand from the top, 5 apart, and never overlap.
+TEST_F(MenuPointerTest, AGridSpreadsEachRowOfUnequalItemsAcrossTheWindow) {
+    const std::string grid =
+        "local items = {}\n"
+        "for i, s in ipairs({{112, 40}, {40, 80}, {60, 20}, {200, 40}}) do\n"
+        "  items[i] = item(tostring(i), s[1], s[2])\n"
+        "end\n"
+        "local m = menu(unpack(items))\n";
+    const char* const cases[][2] = {
+        // Rows 80 and 40 deep: centred at 22.5 and -42.5.
+        {"m:alignItemsInColumns(2, 2)", "-160.0 22.5, 160.0 22.5, -160.0 -42.5, 160.0 -42.5"},
+        {"m:alignItemsInColumns(3, 1)", "-240.0 22.5, 0.0 22.5, 240.0 22.5, 0.0 -42.5"},
+        {"m:alignItemsInColumns(1, 3)", "0.0 42.5, -240.0 -22.5, 0.0 -22.5, 240.0 -22.5"},
+        // A scaled item counts at the size it shows: the first row 160 deep.
+        {"items[2]:setScale(2) m:alignItemsInColumns(2, 2)",
+         "-160.0 22.5, 160.0 22.5, -160.0 -82.5, 160.0 -82.5"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c[1], run(grid + c[0] + " local s = places(items) scene:removeAllChildren() return s"))
             << c[0];
 }
 

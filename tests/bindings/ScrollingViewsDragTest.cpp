@@ -261,4 +261,57 @@ TEST_F(ScrollingViewsDragTest, APageViewTurnsUnderASwipeOfMoreThanHalfAPage) {
     });
 }
 
+// A page view whose first page is a vertical list: a touch on an item is
+// offered to the list, then to the page view, and the first whose direction
+// the move follows past 5 points takes it over (the item's release is a
+// cancel, and no click); the other leaves it for the rest of the touch.
+TEST_F(ScrollingViewsDragTest, APageViewOfListsSharesASwipeWithTheListsItems) {
+    // The page view spans 280 to 680 and 170 to 370, three pages; its first
+    // page is a list of its size, of ten items 300 by 50 from the top (the
+    // second spans 280 to 580 and 270 to 320), its right quarter bare.
+    // state(): the page shown, the pages' x and the list's container's y.
+    const char* const kPagesOfLists =
+        "local v = placed(ccui.PageView:create(), 280, 170, 400, 200)\n"
+        "v:addEventListener(function(_, e) seen[#seen + 1] = 'turning' .. e end)\n"
+        "for i = 1, 3 do v:addPage(ccui.Layout:create()) end\n"
+        "local l = ccui.ListView:create() l:setContentSize({width = 400, height = 200})\n"
+        "l:setInertiaScrollEnabled(false) v:getPage(0):addChild(l)\n"
+        "l:addEventListener(function(_, e) seen[#seen + 1] = 'list' .. e end)\n"
+        "for i = 1, 10 do\n"
+        "  local item = ccui.Widget:create():setTouchEnabled(true)\n"
+        "  item:setContentSize({width = 300, height = 50})\n"
+        "  item:addTouchEventListener(function(_, e) seen[#seen + 1] = 'i' .. e end)\n"
+        "  item:addClickEventListener(function() seen[#seen + 1] = 'click' .. i end)\n"
+        "  l:pushBackCustomItem(item)\n"
+        "end\n"
+        "stepFrames(1)\n"
+        "local function state()\n"
+        "  local out = {}\n"
+        "  for _, p in ipairs(v:getPages()) do out[#out + 1] = p:getPositionX() end\n"
+        "  return v:getCurPageIndex() .. ' ' .. table.concat(out, ' ') .. ' ' ..\n"
+        "         l:getInnerContainer():getPositionY()\n"
+        "end\n";
+    const auto pagesOfLists = [&](const char* strokes) {
+        return std::string(kPagesOfLists) + strokes + "\nreturn state(), heard()";
+    };
+    expectEach({
+        // 250 sideways from the item turns the page; the item is not clicked.
+        {pagesOfLists("press(530, 295) move(405, 295) release(280, 295)"),
+         "1 -400 0 400 -300, list0 i0 i1 turning0 i3"},
+        // The same from the list's bare ground.
+        {pagesOfLists("press(650, 295) move(525, 295) release(400, 295)"), "1 -400 0 400 -300, turning0"},
+        // Up along the list from the item scrolls the list.
+        {pagesOfLists("press(430, 295) move(430, 325) move(430, 355) release(430, 355)"),
+         "0 0 400 800 -240, list0 i0 i1 i1 i3"},
+        // A tap clicks the item.
+        {pagesOfLists("tap(430, 295)"), "0 0 400 800 -300, list0 i0 list1 i2 click2"},
+        // Taken over by one, the touch stays that one's however it goes on:
+        // the list's drag turns no page, the page's swipe scrolls no list.
+        {pagesOfLists("press(430, 295) move(430, 325) move(130, 325) release(130, 325)"),
+         "0 0 400 800 -270, list0 i0 i1 i1 i3"},
+        {pagesOfLists("press(530, 295) move(405, 295) move(405, 355) release(280, 355)"),
+         "1 -400 0 400 -300, list0 i0 i1 i1 turning0 i3"},
+    });
+}
+
 }  // namespace

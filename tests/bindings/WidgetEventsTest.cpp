@@ -136,6 +136,42 @@ TEST_F(WidgetEventsTest, AReleaseEndsTheTouchOnlyWhileTheWidgetIsHighlighted) {
     });
 }
 
+// A button that shrinks as it is pressed, or that an action moves, under a
+// finger that never moves is still the one released: its highlight follows
+// the finger's moves, and only a move off it (wherever the button went)
+// makes the release a cancel. The button spans 150 to 250 when at rest.
+TEST_F(WidgetEventsTest, AStillFingersReleaseClicksAButtonThatChangedUnderIt) {
+    // button(pressed): the button, which runs pressed(b) as it is pressed.
+    const std::string button =
+        "local function button(pressed)\n"
+        "  local b = placed(ccui.Button:create(), 200, 200)\n"
+        "  b:addTouchEventListener(function(_, e)\n"
+        "    seen[#seen + 1] = 'b' .. e\n"
+        "    if e == 0 then pressed(b) end\n"
+        "  end)\n"
+        "  b:addClickEventListener(function() seen[#seen + 1] = 'click' end)\n"
+        "  return b\n"
+        "end\n";
+    const std::string shrinks = button + "local b = button(function(b) b:setScale(0.9) end)\n";
+    const std::string rises =
+        button + "local b = button(function(b) b:runAction(cc.MoveBy:create(0.25, {x = 0, y = 30})) end)\n";
+    expectEach({
+        // Shrunk to 155 to 245: the release at 248 stays a click.
+        {shrinks + "press(248, 248) release(248, 248)\n"
+                   "return string.format('%.1f', b:getScale()), table.concat(seen, ' ')",
+         "0.9, b0 b2 click"},
+        // Risen to 180 to 280 over frames: the release at 160 stays a click.
+        {rises + "press(200, 160) stepFrames(30) local top = b:getPositionY() release(200, 160)\n"
+                 "return top, table.concat(seen, ' ')",
+         "230, b0 b2 click"},
+        // A move, however small, where the risen button no longer is makes
+        // the release a cancel.
+        {rises + "press(200, 160) stepFrames(30) move(201, 160) release(201, 160)\n"
+                 "return table.concat(seen, ' ')",
+         "b0 b1 b3"},
+    });
+}
+
 TEST_F(WidgetEventsTest, ASlidersBallIsPressedAndReleasedOrItsTouchCancelled) {
     // The bar runs from 400 to 600; the ball is pressed (1), the percent
     // changes (0), and the ball is released (2) however the touch ends, or

@@ -253,7 +253,9 @@ TEST_F(EventDispatchTest, TouchesReachLuaInGlCoordinates) {
 TEST_F(EventDispatchTest, KeypadAccelerometerAndControlEvents) {
     veng::Node* layer = veng::Node::create();
     listen(layer, veng::HANDLER_LAYER_KEYPAD);
-    const std::pair<int, const char*> keys[] = {{7, "backClicked"}, {18, "menuClicked"}, {8, nullptr}};
+    // The back key is Escape (6); Backspace (7) is no back key.
+    const std::pair<int, const char*> keys[] = {
+        {6, "backClicked"}, {18, "menuClicked"}, {7, nullptr}, {8, nullptr}};
     for (const auto& c : keys) {
         resetCalls();
         veng::KeyEventData data{c.first, layer};

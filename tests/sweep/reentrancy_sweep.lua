@@ -281,10 +281,10 @@ local function layerInput(what)
       layer:registerScriptKeypadHandler(ctx.handler)
       layer:setKeyboardEnabled(true)
       ctx.unregister = function() layer:unregisterScriptKeypadHandler() end
-      -- The window's Backspace and Menu: the engine's back and menu keys.
+      -- The window's Escape and Menu: the engine's back and menu keys.
       ctx.fire = function()
-        probe.key(259, true)
-        probe.key(259, false)
+        probe.key(256, true)
+        probe.key(256, false)
         probe.key(348, false)
       end
     else
