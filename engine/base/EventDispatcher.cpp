@@ -282,7 +282,7 @@ void EventDispatcher::dispatchToListener(EventListener* listener, Event* event) 
 }
 
 void EventDispatcher::dispatchEvent(Event* event) {
-    if (!event || !_isEnabled) return;
+    if (!event || !isEnabled()) return;
     // A callback may release the last reference to this dispatcher (one a
     // script made) or to the event.
     const RefPtr<EventDispatcher> hold(this);

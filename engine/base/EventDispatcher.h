@@ -22,6 +22,10 @@
 // listeners stay registered while the node is off the scene (they are not
 // called until it runs again) and go when it is removed by target or dies:
 // the node tells each dispatcher that has its listeners.
+//
+// Input is dispatched while the dispatcher is enabled (the script's switch)
+// and no transition suspends it (or the script switched it on since the
+// suspension began).
 #pragma once
 
 #include <cstddef>
@@ -63,8 +67,24 @@ public:
     void resumeEventListenersForTarget(Node* target, bool recursive = false);
     void setPriority(EventListener* listener, int fixedPriority);
 
-    void setEnabled(bool isEnabled) { _isEnabled = isEnabled; }
-    bool isEnabled() const { return _isEnabled; }
+    // The script's switch, which suspensions leave as it is. Set while
+    // input is suspended, it holds at once, until a suspension begins anew.
+    void setEnabled(bool isEnabled) {
+        _isEnabled = isEnabled;
+        _switchedWhileSuspended = _suspensions > 0;
+    }
+    // Whether input is dispatched now.
+    bool isEnabled() const { return _isEnabled && (_suspensions == 0 || _switchedWhileSuspended); }
+    // Each suspension holds input off until it is resumed; input comes back,
+    // as the script's switch says, once none holds it. Unpaired calls to
+    // resumeInput are ignored.
+    void suspendInput() {
+        ++_suspensions;
+        _switchedWhileSuspended = false;
+    }
+    void resumeInput() {
+        if (_suspensions > 0 && --_suspensions == 0) _switchedWhileSuspended = false;
+    }
 
     // Null events are ignored.
     void dispatchEvent(Event* event);
@@ -121,6 +141,8 @@ private:
     size_t _count = 0;
     std::unordered_map<const Node*, NodeListeners> _byNode;
     bool _isEnabled = true;
+    int _suspensions = 0;
+    bool _switchedWhileSuspended = false;
 };
 
 }  // namespace veng

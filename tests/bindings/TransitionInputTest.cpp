@@ -1,8 +1,9 @@
 // No input reaches a scene while a transition runs: the dispatcher is off
 // from the transition's entering to its leaving, so neither scene's
 // listeners nor the fixed ones hear a touch, a mouse event or a key in
-// between, and a touch begun before is heard again by its claimer after.
-// Each case works the view's mouse through frames of a chosen time.
+// between, and a touch begun before is heard again by its claimer after;
+// input comes back as the script last set it. Each case works the view's
+// mouse through frames of a chosen time.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -140,6 +141,74 @@ TEST_F(TransitionInputTest, InputStaysOffUntilTheLastRunningTransitionLeaves) {
          "return d:isEnabled(), heard()",
          "true, b began b ended"},
     });
+}
+
+// A transition gives back only what it took: however it ends, input is as
+// the script last set it, off when the script turned it off before the
+// transition, during it or after it, on when the script turned it on again.
+TEST_F(TransitionInputTest, ATransitionLeavesInputAsTheScriptLastSetIt) {
+    // Each order begins on the running scene with fresh scenes b and c
+    // (held meanwhile); DURING stands where the transition (the last one of
+    // two) runs.
+    const char* const orders[] = {
+        // To its end.
+        "director:replaceScene(cc.TransitionFade:create(0.5, b)) stepFrames(2) DURING stepFrames(40)",
+        // Replaced by another transition, or by a scene.
+        "director:replaceScene(cc.TransitionFade:create(10, b)) stepFrames(2) DURING\n"
+        "director:replaceScene(cc.TransitionSlideInL:create(0.2, c)) stepFrames(30)",
+        "director:replaceScene(cc.TransitionFade:create(10, b)) stepFrames(2) DURING\n"
+        "director:replaceScene(c) stepFrames(3)",
+        // Pushed, then popped before it ends.
+        "director:pushScene(cc.TransitionFade:create(10, b)) stepFrames(2) DURING director:popScene() "
+        "stepFrames(3)",
+        // A transition given as another's incoming scene.
+        "director:replaceScene(cc.TransitionFade:create(0.25, cc.TransitionSlideInL:create(0.25, b)))\n"
+        "stepFrames(20) DURING stepFrames(30)",
+        // Back to the root scene before it ends.
+        "director:pushScene(b) stepFrames(2) director:pushScene(cc.TransitionFade:create(10, c))\n"
+        "stepFrames(2) DURING director:popToRootScene() stepFrames(3)",
+        // Of no time.
+        "director:replaceScene(cc.TransitionFade:create(0, b)) stepFrames(1) DURING stepFrames(3)",
+        // The incoming scene replaced from its own enter handler.
+        "b:registerScriptHandler(function(e) if e == 'enter' then director:replaceScene(c) end end)\n"
+        "director:replaceScene(cc.TransitionFade:create(0.5, b)) stepFrames(2) DURING stepFrames(40)",
+    };
+    struct Setting {
+        const char* before;
+        const char* during;
+        const char* after;
+        const char* expected;  // whether input is on, and whether a tap was heard
+    };
+    const Setting settings[] = {
+        {"", "", "", "true fixed began fixed ended"},
+        {"d:setEnabled(false)", "", "", "false "},
+        {"", "d:setEnabled(false)", "", "false "},
+        {"", "", "d:setEnabled(false)", "false "},
+        {"d:setEnabled(false)", "d:setEnabled(true)", "", "true fixed began fixed ended"},
+    };
+    for (const char* order : orders) {
+        for (const Setting& setting : settings) {
+            std::string code = order;
+            code.replace(code.find("DURING"), 6, setting.during);
+            EXPECT_EQ(setting.expected,
+                      run(std::string("local b, c = cc.Scene:create():retain(), cc.Scene:create():retain()\n"
+                                      "listen('fixed')\n") +
+                          setting.before + "\n" + code + "\n" + setting.after +
+                          "\nstepFrames(3) tap(300, 300) b:release() c:release()\n"
+                          "return tostring(d:isEnabled()) .. ' ' .. heard()"))
+                << order << "\n"
+                << setting.before << " / " << setting.during << " / " << setting.after;
+            run("d:setEnabled(true) d:removeAllEventListeners()");
+        }
+    }
+    // Switched on by hand during a transition, input flows for the rest of
+    // it; a transition that enters after suspends it again.
+    EXPECT_EQ("fixed began fixed ended, , true",
+              run("listen('fixed') director:replaceScene(cc.TransitionFade:create(10, cc.Scene:create()))\n"
+                  "stepFrames(2) d:setEnabled(true) tap(300, 300) local onByHand = heard()\n"
+                  "director:replaceScene(cc.TransitionFade:create(0.5, cc.Scene:create())) stepFrames(2)\n"
+                  "tap(300, 300) local again = heard() stepFrames(40)\n"
+                  "return onByHand, again, d:isEnabled()"));
 }
 
 }  // namespace
