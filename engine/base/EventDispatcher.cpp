@@ -282,7 +282,18 @@ void EventDispatcher::dispatchToListener(EventListener* listener, Event* event) 
 }
 
 void EventDispatcher::dispatchEvent(Event* event) {
-    if (!event || !isEnabled()) return;
+    if (!event) return;
+    if (!isEnabled()) {
+        // Unheard, a touch's end still ends it: its claimers are told at the
+        // next touch they are offered.
+        if (auto* touches = dynamic_cast<EventTouch*>(event)) {
+            const EventTouch::EventCode code = touches->getEventCode();
+            if (code == EventTouch::EventCode::ENDED || code == EventTouch::EventCode::CANCELLED)
+                for (Touch* touch : touches->getTouches())
+                    if (touch) touch->_ended = true;
+        }
+        return;
+    }
     // A callback may release the last reference to this dispatcher (one a
     // script made) or to the event.
     const RefPtr<EventDispatcher> hold(this);
@@ -312,6 +323,29 @@ void EventDispatcher::dispatchCustomEvent(const std::string& eventName, void* op
     dispatchEvent(&event);
 }
 
+void EventDispatcher::cancelOverClaims(EventListenerTouchOneByOne* listener,
+                                       const std::vector<Touch*>& restarted) {
+    auto& claims = listener->_claimedTouches;
+    std::vector<RefPtr<Touch>> over;
+    for (auto it = claims.begin(); it != claims.end();) {
+        if ((*it)->_ended || std::find(restarted.begin(), restarted.end(), it->get()) != restarted.end()) {
+            over.push_back(std::move(*it));
+            it = claims.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (Touch* touch : over) {
+        // The callback may have removed, paused or disabled the listener.
+        if (!isCallable(listener)) break;
+        EventTouch cancelled;
+        cancelled.setEventCode(EventTouch::EventCode::CANCELLED);
+        cancelled.setTouches({touch});
+        cancelled.setCurrentTarget(listener->getAssociatedNode());
+        if (listener->onTouchCancelled) listener->onTouchCancelled(touch, &cancelled);
+    }
+}
+
 void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
     std::vector<Touch*> remaining = event->getTouches();
     remaining.erase(std::remove(remaining.begin(), remaining.end(), nullptr), remaining.end());
@@ -319,8 +353,17 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
     // Held for the dispatch: each is handed to listener after listener.
     const std::vector<RefPtr<Touch>> held(remaining.begin(), remaining.end());
     const EventTouch::EventCode code = event->getEventCode();
-    if (code != EventTouch::EventCode::MOVED)
-        for (Touch* touch : remaining) touch->_ended = code != EventTouch::EventCode::BEGAN;
+    // A touch that begins again ended before: a claim on it from then is
+    // one whose end its listener never heard.
+    std::vector<Touch*> restarted;
+    if (code == EventTouch::EventCode::BEGAN) {
+        for (Touch* touch : remaining) {
+            if (touch->_ended) restarted.push_back(touch);
+            touch->_ended = false;
+        }
+    } else if (code != EventTouch::EventCode::MOVED) {
+        for (Touch* touch : remaining) touch->_ended = true;
+    }
 
     std::vector<RefPtr<EventListener>> oneByOne;
     collect(EventListener::Type::TOUCH_ONE_BY_ONE, EventListenerTouchOneByOne::LISTENER_ID, oneByOne);
@@ -332,6 +375,12 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
             auto* l = static_cast<EventListenerTouchOneByOne*>(base);
             if (!isCallable(l)) continue;
             const RefPtr<Ref> node = holdNode(l->getAssociatedNode());
+            if (code == EventTouch::EventCode::BEGAN && !l->_claimedTouches.empty()) {
+                // A claimer whose touch ended unheard takes the new one as
+                // new: the old one is over.
+                cancelOverClaims(l, restarted);
+                if (!isCallable(l) || event->isStopped()) continue;
+            }
             event->setCurrentTarget(l->getAssociatedNode());
             auto claimed = std::find(l->_claimedTouches.begin(), l->_claimedTouches.end(), touch);
             bool handled = false;

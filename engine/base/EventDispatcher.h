@@ -25,7 +25,10 @@
 //
 // Input is dispatched while the dispatcher is enabled (the script's switch)
 // and no transition suspends it (or the script switched it on since the
-// suspension began).
+// suspension began). A one-by-one listener that never heard the end of a
+// touch it claimed (input was off, or the listener paused, when it came)
+// hears that touch cancelled before it is offered the next one, so no
+// claimer stays on a touch that is over.
 #pragma once
 
 #include <cstddef>
@@ -116,6 +119,9 @@ private:
     static void sortTopmostFirst(std::vector<EventListener*>& graph);
     static bool isCallable(EventListener* listener);
     void dispatchTouchEvent(EventTouch* event);
+    // Cancels the listener's claims on touches that ended (or begin again)
+    // without it hearing the end.
+    void cancelOverClaims(EventListenerTouchOneByOne* listener, const std::vector<Touch*>& restarted);
     void dispatchToListener(EventListener* listener, Event* event);
     // The listeners registered now, in registration order.
     std::vector<EventListener*> registered() const;
