@@ -23,11 +23,13 @@
 //
 // No input reaches a scene while a transition runs: entering, it suspends
 // its event dispatcher's input (no listener hears a touch, a mouse event or
-// a key), and it resumes it as it leaves the stage; input is back once
+// a key begin), and it resumes it as it leaves the stage; input is back once
 // no running transition holds it (one given as its incoming scene runs on),
 // as the script's own switch says (setEnabled), which a transition never
-// sets: the script's switch set meanwhile holds at once. A touch begun
-// before is heard again by its claimer after.
+// sets: the script's switch set meanwhile holds at once. A key, button or
+// touch that began before ends meanwhile for those that heard it begin
+// (EventDispatcher.h); a touch still down when the transition ends is heard
+// again by its claimer after.
 //
 // The stand-in draws no effect: every transition visits the two
 // scenes as they stand. The concrete classes keep what they were made with

@@ -25,10 +25,14 @@
 //
 // Input is dispatched while the dispatcher is enabled (the script's switch)
 // and no transition suspends it (or the script switched it on since the
-// suspension began). A one-by-one listener that never heard the end of a
-// touch it claimed (input was off, or the listener paused, when it came)
-// hears that touch cancelled before it is offered the next one, so no
-// claimer stays on a touch that is over.
+// suspension began). A suspended dispatcher starts nothing new and delivers
+// only ends: a key's release or a mouse button's going up reaches the
+// listeners that heard it pressed, and a touch's end or cancel reaches those
+// that heard it begin, as a cancel. A disabled one delivers nothing, as the
+// script asked. A one-by-one listener that never heard the end of a touch it
+// claimed (input was off, or the listener paused, when it came) hears that
+// touch cancelled before it is offered the next one, so no claimer stays on
+// a touch that is over.
 #pragma once
 
 #include <cstddef>
@@ -37,6 +41,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/base/BegunInput.h"
 #include "engine/base/DrawStep.h"
 #include "engine/base/Event.h"
 #include "engine/base/EventListener.h"
@@ -77,7 +82,7 @@ public:
         _switchedWhileSuspended = _suspensions > 0;
     }
     // Whether input is dispatched now.
-    bool isEnabled() const { return _isEnabled && (_suspensions == 0 || _switchedWhileSuspended); }
+    bool isEnabled() const { return reach() == Reach::EVERYONE; }
     // Each suspension holds input off until it is resumed; input comes back,
     // as the script's switch says, once none holds it. Unpaired calls to
     // resumeInput are ignored.
@@ -118,7 +123,26 @@ private:
     // Scene-graph listeners, topmost node first (see the order above).
     static void sortTopmostFirst(std::vector<EventListener*>& graph);
     static bool isCallable(EventListener* listener);
-    void dispatchTouchEvent(EventTouch* event);
+    // Who an event reaches: everyone (enabled), only those that heard what
+    // it ends begin (suspended), nobody (disabled).
+    enum class Reach { EVERYONE, HEARD_BEGIN, NOBODY };
+    Reach reach() const {
+        if (!_isEnabled) return Reach::NOBODY;
+        return _suspensions > 0 && !_switchedWhileSuspended ? Reach::HEARD_BEGIN : Reach::EVERYONE;
+    }
+    // Keys, mouse events and the rest: a press noted with its hearers, a
+    // release taken out.
+    void dispatchByRoute(Event* event, Reach reach);
+    void dispatchTouchEvent(EventTouch* event, Reach reach);
+    // An ending touch and the all-at-once listeners that heard it begin.
+    struct TouchHearers {
+        Touch* touch;
+        std::vector<RefPtr<EventListener>> heard;
+    };
+    // The touches to their one-by-one and all-at-once listeners; with
+    // `hearers`, the all-at-once listeners that heard them begin alone.
+    void deliverTouches(EventTouch* event, std::vector<Touch*>& touches, const std::vector<Touch*>& restarted,
+                        const std::vector<TouchHearers>* hearers);
     // Cancels the listener's claims on touches that ended (or begin again)
     // without it hearing the end.
     void cancelOverClaims(EventListenerTouchOneByOne* listener, const std::vector<Touch*>& restarted);
@@ -149,6 +173,7 @@ private:
     bool _isEnabled = true;
     int _suspensions = 0;
     bool _switchedWhileSuspended = false;
+    BegunInput _begun;
 };
 
 }  // namespace veng
