@@ -425,6 +425,17 @@ void EventDispatcher::deliverTouches(EventTouch* event, std::vector<Touch*>& rem
     const EventTouch::EventCode code = event->getEventCode();
     std::vector<RefPtr<EventListener>> oneByOne;
     collect(EventListener::Type::TOUCH_ONE_BY_ONE, EventListenerTouchOneByOne::LISTENER_ID, oneByOne);
+    // The touches that are over end for the claimers that missed their end
+    // before anyone is offered those that begin, so a claimer takes a new
+    // touch as new (and a claim made now is never taken for a missed one).
+    if (code == EventTouch::EventCode::BEGAN) {
+        for (EventListener* base : oneByOne) {
+            auto* l = static_cast<EventListenerTouchOneByOne*>(base);
+            if (l->_claimedTouches.empty() || !isCallable(l)) continue;
+            const RefPtr<Ref> node = holdNode(l->getAssociatedNode());
+            cancelOverClaims(l, restarted);
+        }
+    }
     for (auto touchIt = remaining.begin(); touchIt != remaining.end();) {
         Touch* touch = *touchIt;
         bool swallowed = false;
@@ -433,12 +444,6 @@ void EventDispatcher::deliverTouches(EventTouch* event, std::vector<Touch*>& rem
             auto* l = static_cast<EventListenerTouchOneByOne*>(base);
             if (!isCallable(l)) continue;
             const RefPtr<Ref> node = holdNode(l->getAssociatedNode());
-            if (code == EventTouch::EventCode::BEGAN && !l->_claimedTouches.empty()) {
-                // A claimer whose touch ended unheard takes the new one as
-                // new: the old one is over.
-                cancelOverClaims(l, restarted);
-                if (!isCallable(l) || event->isStopped()) continue;
-            }
             event->setCurrentTarget(l->getAssociatedNode());
             auto claimed = std::find(l->_claimedTouches.begin(), l->_claimedTouches.end(), touch);
             bool handled = false;

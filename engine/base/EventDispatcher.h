@@ -31,8 +31,8 @@
 // that heard it begin, as a cancel. A disabled one delivers nothing, as the
 // script asked. A one-by-one listener that never heard the end of a touch it
 // claimed (input was off, or the listener paused, when it came) hears that
-// touch cancelled before it is offered the next one, so no claimer stays on
-// a touch that is over.
+// touch cancelled as the next one begins, before anyone is offered it, so
+// no claimer stays on a touch that is over.
 #pragma once
 
 #include <cstddef>

@@ -147,7 +147,7 @@ public:
 
     // Touches claimed by onTouchBegan, held: a claim a paused or removed
     // listener never saw end is not taken for a later touch's, and is
-    // cancelled before the listener is offered the next touch.
+    // cancelled as the next touch begins.
     std::vector<RefPtr<Touch>> _claimedTouches;
 
 private:

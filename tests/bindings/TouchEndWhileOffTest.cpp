@@ -1,7 +1,7 @@
 // A claimer whose touch ended while input was off takes the next touch: the
 // old one is over for it as a cancel (no activation, click or flick), heard
-// when the next touch is offered to it, or at once where a transition runs
-// (its end reaches those that heard it begin). Each claimer stands on the
+// as the next touch begins, or at once where a transition runs (its end
+// reaches those that heard it begin). Each claimer stands on the
 // director's notification node, which stays on the stage through a
 // transition, and is pressed; its touch is let go while the script has the
 // dispatcher off, or while a transition runs; then a fresh gesture follows.

@@ -369,10 +369,11 @@ TEST_F(EventDispatcherTest, MouseEventsReadTheirLocationInViewAsTheCursorWasPlac
 }
 
 // A one-by-one listener that never heard the end of a touch it claimed
-// hears that touch cancelled before it is offered the next one, which it
-// claims anew: it missed the end while it was paused or the dispatcher
-// off, or the touch itself begins again. It keeps no claim on either.
-TEST_F(EventDispatcherTest, AClaimWhoseEndWasMissedIsCancelledBeforeTheNextTouch) {
+// hears that touch cancelled as the next one begins, and claims that one
+// anew: it missed the end while it was paused or the dispatcher off, or
+// the touch itself begins again (beside another: its new claim stays). It
+// keeps no claim once they end.
+TEST_F(EventDispatcherTest, AClaimWhoseEndWasMissedIsCancelledAsTheNextTouchBegins) {
     auto* first = new Touch();
     auto* second = new Touch();
     std::vector<std::string> seen;
@@ -388,44 +389,49 @@ TEST_F(EventDispatcherTest, AClaimWhoseEndWasMissedIsCancelledBeforeTheNextTouch
         seen.push_back(std::string("cancelled ") + name(t) + (asCancel ? "" : " (not a cancel)"));
     };
     dispatcher->addEventListenerWithFixedPriority(l, 1);
-    auto touch = [&](EventTouch::EventCode code, Touch* t) {
+    auto touch = [&](EventTouch::EventCode code, const std::vector<Touch*>& touches) {
         EventTouch event;
         event.setEventCode(code);
-        event.setTouches({t});
+        event.setTouches(touches);
         dispatcher->dispatchEvent(&event);
     };
     struct Case {
         const char* way;
         std::function<void()> missEnd;
-        Touch* next;
+        std::vector<Touch*> next;
         const char* expected;
+    };
+    auto endUnheard = [&] {
+        dispatcher->setEnabled(false);
+        touch(EventTouch::EventCode::ENDED, {first});
+        dispatcher->setEnabled(true);
     };
     const Case cases[] = {
         {"paused",
          [&] {
              l->setPaused(true);
-             touch(EventTouch::EventCode::ENDED, first);
+             touch(EventTouch::EventCode::ENDED, {first});
              l->setPaused(false);
          },
-         second, "began first, cancelled first, began second, ended second"},
+         {second},
+         "began first, cancelled first, began second, ended second"},
         {"off",
          [&] {
              dispatcher->setEnabled(false);
-             touch(EventTouch::EventCode::CANCELLED, first);
+             touch(EventTouch::EventCode::CANCELLED, {first});
              dispatcher->setEnabled(true);
          },
-         second, "began first, cancelled first, began second, ended second"},
-        {"begun again",
-         [&] {
-             dispatcher->setEnabled(false);
-             touch(EventTouch::EventCode::ENDED, first);
-             dispatcher->setEnabled(true);
-         },
-         first, "began first, cancelled first, began first, ended first"},
+         {second},
+         "began first, cancelled first, began second, ended second"},
+        {"begun again", endUnheard, {first}, "began first, cancelled first, began first, ended first"},
+        {"begun again beside another",
+         endUnheard,
+         {first, second},
+         "began first, cancelled first, began first, began second, ended first, ended second"},
     };
     for (const Case& c : cases) {
         seen.clear();
-        touch(EventTouch::EventCode::BEGAN, first);
+        touch(EventTouch::EventCode::BEGAN, {first});
         c.missEnd();
         touch(EventTouch::EventCode::BEGAN, c.next);
         touch(EventTouch::EventCode::ENDED, c.next);
