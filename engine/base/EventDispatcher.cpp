@@ -316,7 +316,7 @@ void EventDispatcher::dispatchEvent(Event* event) {
     if (!event) return;
     const Reach reach = this->reach();
     // Off, only the end of what began matters: a touch's (its claimers are
-    // told at the next touch they are offered) or a key's or button's.
+    // told as the next touch begins) or a key's or button's.
     if (reach != Reach::EVERYONE && event->getType() != Event::Type::TOUCH && _begun.empty()) return;
     // A callback may release the last reference to this dispatcher (one a
     // script made) or to the event.
@@ -367,9 +367,11 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event, Reach reach) {
     const EventTouch::EventCode code = event->getEventCode();
     const bool ending = code == EventTouch::EventCode::ENDED || code == EventTouch::EventCode::CANCELLED;
     // A touch that begins again ended before: a claim on it from then is
-    // one whose end its listener never heard.
+    // one whose end its listener never heard. One that begins unheard has
+    // not begun for anyone.
     std::vector<Touch*> restarted;
     if (code == EventTouch::EventCode::BEGAN) {
+        if (reach != Reach::EVERYONE) return;
         for (Touch* touch : remaining) {
             if (touch->_ended) restarted.push_back(touch);
             touch->_ended = false;

@@ -371,8 +371,8 @@ TEST_F(EventDispatcherTest, MouseEventsReadTheirLocationInViewAsTheCursorWasPlac
 // A one-by-one listener that never heard the end of a touch it claimed
 // hears that touch cancelled as the next one begins, and claims that one
 // anew: it missed the end while it was paused or the dispatcher off, or
-// the touch itself begins again (beside another: its new claim stays). It
-// keeps no claim once they end.
+// the touch itself begins again (beside another: its new claim stays; a
+// beginning nobody heard changes nothing). It keeps no claim once they end.
 TEST_F(EventDispatcherTest, AClaimWhoseEndWasMissedIsCancelledAsTheNextTouchBegins) {
     auto* first = new Touch();
     auto* second = new Touch();
@@ -424,6 +424,15 @@ TEST_F(EventDispatcherTest, AClaimWhoseEndWasMissedIsCancelledAsTheNextTouchBegi
          {second},
          "began first, cancelled first, began second, ended second"},
         {"begun again", endUnheard, {first}, "began first, cancelled first, began first, ended first"},
+        {"begun again unheard",
+         [&] {
+             dispatcher->setEnabled(false);
+             touch(EventTouch::EventCode::ENDED, {first});
+             touch(EventTouch::EventCode::BEGAN, {first});
+             dispatcher->setEnabled(true);
+         },
+         {second},
+         "began first, cancelled first, began second, ended second"},
         {"begun again beside another",
          endUnheard,
          {first, second},
