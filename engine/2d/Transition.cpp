@@ -18,15 +18,6 @@ namespace {
 
 const char* const kStepKey = "TransitionScene::step";
 
-// The dispatchers that transitions hold off, once for each transition that
-// holds one: a dispatcher is on again once none of them holds it (a
-// transition given as another's incoming scene enters with it and runs on
-// after it). Each holder keeps its dispatcher alive while it is listed.
-std::vector<const EventDispatcher*>& heldDispatchers() {
-    static std::vector<const EventDispatcher*> held;
-    return held;
-}
-
 // A transition of class T made by `init`, autoreleased; null when the
 // initialiser refuses.
 template <class T, class Init>
@@ -56,17 +47,13 @@ TransitionScene::~TransitionScene() { releaseInput(); }
 void TransitionScene::holdInput() {
     if (_inputHeld) return;
     _inputHeld = getEventDispatcher();
-    if (!_inputHeld) return;
-    heldDispatchers().push_back(_inputHeld.get());
-    _inputHeld->setEnabled(false);
+    if (_inputHeld) _inputHeld->suspendInput();
 }
 
 void TransitionScene::releaseInput() {
     if (!_inputHeld) return;
     const RefPtr<EventDispatcher> dispatcher = std::move(_inputHeld);
-    auto& held = heldDispatchers();
-    held.erase(std::find(held.begin(), held.end(), dispatcher.get()));
-    if (std::find(held.begin(), held.end(), dispatcher.get()) == held.end()) dispatcher->setEnabled(true);
+    dispatcher->resumeInput();
 }
 
 void TransitionScene::carryScene(RefPtr<Scene>& slot, Scene* scene) {

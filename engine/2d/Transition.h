@@ -21,11 +21,15 @@
 // (waiting to run, or covered), it lets its former incoming scene leave the
 // stack as a pop would.
 //
-// No input reaches a scene while a transition runs: entering, it turns its
-// event dispatcher off (no listener hears a touch, a mouse event or a key),
-// and it turns it on again as it leaves the stage, unless another running
-// transition still holds it off (one given as its incoming scene runs on).
-// A touch begun before is heard again by its claimer after.
+// No input reaches a scene while a transition runs: entering, it suspends
+// its event dispatcher's input (no listener hears a touch, a mouse event or
+// a key begin), and it resumes it as it leaves the stage; input is back once
+// no running transition holds it (one given as its incoming scene runs on),
+// as the script's own switch says (setEnabled), which a transition never
+// sets: the script's switch set meanwhile holds at once. A key, button or
+// touch that began before ends meanwhile for those that heard it begin
+// (EventDispatcher.h); a touch still down when the transition ends is heard
+// again by its claimer after.
 //
 // The stand-in draws no effect: every transition visits the two
 // scenes as they stand. The concrete classes keep what they were made with
@@ -127,15 +131,14 @@ private:
     static int chainBelow(const Scene* scene);
     static bool isTransition(const Scene* scene);
 
-    // Turns the dispatcher off for as long as this transition runs; lets
-    // it go, on again once no running transition holds it.
+    // Suspends the dispatcher's input for as long as this transition runs.
     void holdInput();
     void releaseInput();
 
     float _elapsed = 0;
     bool _finished = false;  // handed over to the incoming scene
     bool _cleanedUp = false;
-    // The dispatcher this transition turned off, while it holds it.
+    // The dispatcher whose input this transition suspends, while it does.
     RefPtr<EventDispatcher> _inputHeld;
 };
 

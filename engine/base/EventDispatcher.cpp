@@ -65,6 +65,36 @@ Route routeFor(Event* event) {
     return {};
 }
 
+// The key or mouse button an event presses (begins) or lets go of (ends);
+// neither for the other events.
+struct Press {
+    bool begins = false;
+    bool ends = false;
+    BegunInput::Stroke stroke{};
+};
+
+Press pressOf(Event* event, EventListener::Type kind) {
+    Press press;
+    if (kind == EventListener::Type::KEYBOARD) {
+        auto* key = static_cast<EventKeyboard*>(event);
+        press.stroke = BegunInput::key(static_cast<int>(key->getKeyCode()));
+        press.begins = key->isPressed();
+        press.ends = !press.begins;
+    } else if (kind == EventListener::Type::MOUSE) {
+        auto* mouse = static_cast<EventMouse*>(event);
+        press.stroke = BegunInput::button(mouse->getMouseButton());
+        press.begins = mouse->getMouseEventType() == EventMouse::MouseEventType::MOUSE_DOWN;
+        press.ends = mouse->getMouseEventType() == EventMouse::MouseEventType::MOUSE_UP;
+    }
+    return press;
+}
+
+bool contains(const std::vector<RefPtr<EventListener>>& listeners, const EventListener* listener) {
+    for (const RefPtr<EventListener>& l : listeners)
+        if (l.get() == listener) return true;
+    return false;
+}
+
 }  // namespace
 
 EventDispatcher::EventDispatcher() = default;
@@ -137,6 +167,7 @@ void EventDispatcher::removeEventListener(EventListener* listener) {
             _byNode.erase(found);
         }
     }
+    if (!_begun.empty()) _begun.forget(listener);
     listener->_dispatcher = nullptr;
     listener->setRegistered(false);
     listener->setAssociatedNode(nullptr);
@@ -282,7 +313,11 @@ void EventDispatcher::dispatchToListener(EventListener* listener, Event* event) 
 }
 
 void EventDispatcher::dispatchEvent(Event* event) {
-    if (!event || !_isEnabled) return;
+    if (!event) return;
+    const Reach reach = this->reach();
+    // Off, only the end of what began matters: a touch's (its claimers are
+    // told as the next touch begins) or a key's or button's.
+    if (reach != Reach::EVERYONE && event->getType() != Event::Type::TOUCH && _begun.empty()) return;
     // A callback may release the last reference to this dispatcher (one a
     // script made) or to the event.
     const RefPtr<EventDispatcher> hold(this);
@@ -291,19 +326,30 @@ void EventDispatcher::dispatchEvent(Event* event) {
     // event names this dispatch's current target again.
     Node* const outerTarget = event->getCurrentTarget();
     if (event->getType() == Event::Type::TOUCH) {
-        if (auto* touches = dynamic_cast<EventTouch*>(event)) dispatchTouchEvent(touches);
+        if (auto* touches = dynamic_cast<EventTouch*>(event)) dispatchTouchEvent(touches, reach);
     } else {
-        const Route route = routeFor(event);
-        if (route.kind != EventListener::Type::UNKNOWN) {
-            std::vector<RefPtr<EventListener>> listeners;
-            collect(route.kind, route.listenerID, listeners);
-            for (EventListener* l : listeners) {
-                if (event->isStopped()) break;
-                if (isCallable(l)) dispatchToListener(l, event);
-            }
-        }
+        dispatchByRoute(event, reach);
     }
     event->setCurrentTarget(outerTarget);
+}
+
+void EventDispatcher::dispatchByRoute(Event* event, Reach reach) {
+    const Route route = routeFor(event);
+    if (route.kind == EventListener::Type::UNKNOWN) return;
+    const Press press = pressOf(event, route.kind);
+    std::vector<RefPtr<EventListener>> heardBegin;
+    const bool begun = press.ends && _begun.end(press.stroke, heardBegin);
+    if (reach == Reach::NOBODY || (reach == Reach::HEARD_BEGIN && !begun)) return;
+    if (press.begins) _begun.begin(press.stroke);
+    std::vector<RefPtr<EventListener>> listeners;
+    collect(route.kind, route.listenerID, listeners);
+    for (EventListener* l : listeners) {
+        if (event->isStopped()) break;
+        if (!isCallable(l) || (reach == Reach::HEARD_BEGIN && !contains(heardBegin, l))) continue;
+        dispatchToListener(l, event);
+        // Unless the callback removed it.
+        if (press.begins && l->isRegistered() && l->_dispatcher == this) _begun.addHearer(press.stroke, l);
+    }
 }
 
 void EventDispatcher::dispatchCustomEvent(const std::string& eventName, void* optionalUserData) {
@@ -312,18 +358,86 @@ void EventDispatcher::dispatchCustomEvent(const std::string& eventName, void* op
     dispatchEvent(&event);
 }
 
-void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
+void EventDispatcher::dispatchTouchEvent(EventTouch* event, Reach reach) {
     std::vector<Touch*> remaining = event->getTouches();
     remaining.erase(std::remove(remaining.begin(), remaining.end(), nullptr), remaining.end());
     if (remaining.empty()) return;
     // Held for the dispatch: each is handed to listener after listener.
     const std::vector<RefPtr<Touch>> held(remaining.begin(), remaining.end());
     const EventTouch::EventCode code = event->getEventCode();
-    if (code != EventTouch::EventCode::MOVED)
-        for (Touch* touch : remaining) touch->_ended = code != EventTouch::EventCode::BEGAN;
+    const bool ending = code == EventTouch::EventCode::ENDED || code == EventTouch::EventCode::CANCELLED;
+    // A touch that begins again ended before: a claim on it from then is
+    // one whose end its listener never heard. One that begins unheard has
+    // not begun for anyone.
+    std::vector<Touch*> restarted;
+    if (code == EventTouch::EventCode::BEGAN) {
+        if (reach != Reach::EVERYONE) return;
+        for (Touch* touch : remaining) {
+            if (touch->_ended) restarted.push_back(touch);
+            touch->_ended = false;
+        }
+    } else if (ending) {
+        for (Touch* touch : remaining) touch->_ended = true;
+    }
+    std::vector<TouchHearers> hearers;
+    if (ending && !_begun.empty()) {
+        for (Touch* touch : remaining) {
+            hearers.push_back({touch, {}});
+            _begun.end(BegunInput::touch(touch), hearers.back().heard);
+        }
+    }
+    if (reach == Reach::EVERYONE) {
+        deliverTouches(event, remaining, restarted, nullptr);
+    } else if (reach == Reach::HEARD_BEGIN && ending) {
+        // What began before the suspension is over for those that heard
+        // it begin: their part in it is cancelled.
+        EventTouch cancelled;
+        cancelled.setEventCode(EventTouch::EventCode::CANCELLED);
+        cancelled.setTouches(remaining);
+        deliverTouches(&cancelled, remaining, restarted, &hearers);
+    }
+}
 
+void EventDispatcher::cancelOverClaims(EventListenerTouchOneByOne* listener,
+                                       const std::vector<Touch*>& restarted) {
+    auto& claims = listener->_claimedTouches;
+    std::vector<RefPtr<Touch>> over;
+    for (auto it = claims.begin(); it != claims.end();) {
+        if ((*it)->_ended || std::find(restarted.begin(), restarted.end(), it->get()) != restarted.end()) {
+            over.push_back(std::move(*it));
+            it = claims.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (Touch* touch : over) {
+        // The callback may have removed, paused or disabled the listener.
+        if (!isCallable(listener)) break;
+        EventTouch cancelled;
+        cancelled.setEventCode(EventTouch::EventCode::CANCELLED);
+        cancelled.setTouches({touch});
+        cancelled.setCurrentTarget(listener->getAssociatedNode());
+        if (listener->onTouchCancelled) listener->onTouchCancelled(touch, &cancelled);
+    }
+}
+
+void EventDispatcher::deliverTouches(EventTouch* event, std::vector<Touch*>& remaining,
+                                     const std::vector<Touch*>& restarted,
+                                     const std::vector<TouchHearers>* hearers) {
+    const EventTouch::EventCode code = event->getEventCode();
     std::vector<RefPtr<EventListener>> oneByOne;
     collect(EventListener::Type::TOUCH_ONE_BY_ONE, EventListenerTouchOneByOne::LISTENER_ID, oneByOne);
+    // The touches that are over end for the claimers that missed their end
+    // before anyone is offered those that begin, so a claimer takes a new
+    // touch as new (and a claim made now is never taken for a missed one).
+    if (code == EventTouch::EventCode::BEGAN) {
+        for (EventListener* base : oneByOne) {
+            auto* l = static_cast<EventListenerTouchOneByOne*>(base);
+            if (l->_claimedTouches.empty() || !isCallable(l)) continue;
+            const RefPtr<Ref> node = holdNode(l->getAssociatedNode());
+            cancelOverClaims(l, restarted);
+        }
+    }
     for (auto touchIt = remaining.begin(); touchIt != remaining.end();) {
         Touch* touch = *touchIt;
         bool swallowed = false;
@@ -370,26 +484,46 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
 
     std::vector<RefPtr<EventListener>> allAtOnce;
     collect(EventListener::Type::TOUCH_ALL_AT_ONCE, EventListenerTouchAllAtOnce::LISTENER_ID, allAtOnce);
+    if (allAtOnce.empty()) return;
+    // Each touch that begins notes who hears it, for its end (unless a
+    // callback ended it already).
+    const bool beginning = code == EventTouch::EventCode::BEGAN;
+    if (beginning)
+        for (Touch* touch : remaining)
+            if (!touch->_ended) _begun.begin(BegunInput::touch(touch));
+    std::vector<Touch*> heardTouches;
     for (EventListener* base : allAtOnce) {
         if (event->isStopped()) break;
         auto* l = static_cast<EventListenerTouchAllAtOnce*>(base);
         if (!isCallable(l)) continue;
+        const std::vector<Touch*>* touches = &remaining;
+        if (hearers) {
+            heardTouches.clear();
+            for (const TouchHearers& h : *hearers)
+                if (contains(h.heard, l) &&
+                    std::find(remaining.begin(), remaining.end(), h.touch) != remaining.end())
+                    heardTouches.push_back(h.touch);
+            if (heardTouches.empty()) continue;
+            touches = &heardTouches;
+        }
         const RefPtr<Ref> node = holdNode(l->getAssociatedNode());
         event->setCurrentTarget(l->getAssociatedNode());
         switch (code) {
             case EventTouch::EventCode::BEGAN:
-                if (l->onTouchesBegan) l->onTouchesBegan(remaining, event);
+                if (l->onTouchesBegan) l->onTouchesBegan(*touches, event);
                 break;
             case EventTouch::EventCode::MOVED:
-                if (l->onTouchesMoved) l->onTouchesMoved(remaining, event);
+                if (l->onTouchesMoved) l->onTouchesMoved(*touches, event);
                 break;
             case EventTouch::EventCode::ENDED:
-                if (l->onTouchesEnded) l->onTouchesEnded(remaining, event);
+                if (l->onTouchesEnded) l->onTouchesEnded(*touches, event);
                 break;
             case EventTouch::EventCode::CANCELLED:
-                if (l->onTouchesCancelled) l->onTouchesCancelled(remaining, event);
+                if (l->onTouchesCancelled) l->onTouchesCancelled(*touches, event);
                 break;
         }
+        if (beginning && l->isRegistered() && l->_dispatcher == this)
+            for (Touch* touch : remaining) _begun.addHearer(BegunInput::touch(touch), l);
     }
 }
 

@@ -22,6 +22,17 @@
 // listeners stay registered while the node is off the scene (they are not
 // called until it runs again) and go when it is removed by target or dies:
 // the node tells each dispatcher that has its listeners.
+//
+// Input is dispatched while the dispatcher is enabled (the script's switch)
+// and no transition suspends it (or the script switched it on since the
+// suspension began). A suspended dispatcher starts nothing new and delivers
+// only ends: a key's release or a mouse button's going up reaches the
+// listeners that heard it pressed, and a touch's end or cancel reaches those
+// that heard it begin, as a cancel. A disabled one delivers nothing, as the
+// script asked. A one-by-one listener that never heard the end of a touch it
+// claimed (input was off, or the listener paused, when it came) hears that
+// touch cancelled as the next one begins, before anyone is offered it, so
+// no claimer stays on a touch that is over.
 #pragma once
 
 #include <cstddef>
@@ -30,6 +41,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/base/BegunInput.h"
 #include "engine/base/DrawStep.h"
 #include "engine/base/Event.h"
 #include "engine/base/EventListener.h"
@@ -63,8 +75,24 @@ public:
     void resumeEventListenersForTarget(Node* target, bool recursive = false);
     void setPriority(EventListener* listener, int fixedPriority);
 
-    void setEnabled(bool isEnabled) { _isEnabled = isEnabled; }
-    bool isEnabled() const { return _isEnabled; }
+    // The script's switch, which suspensions leave as it is. Set while
+    // input is suspended, it holds at once, until a suspension begins anew.
+    void setEnabled(bool isEnabled) {
+        _isEnabled = isEnabled;
+        _switchedWhileSuspended = _suspensions > 0;
+    }
+    // Whether input is dispatched now.
+    bool isEnabled() const { return reach() == Reach::EVERYONE; }
+    // Each suspension holds input off until it is resumed; input comes back,
+    // as the script's switch says, once none holds it. Unpaired calls to
+    // resumeInput are ignored.
+    void suspendInput() {
+        ++_suspensions;
+        _switchedWhileSuspended = false;
+    }
+    void resumeInput() {
+        if (_suspensions > 0 && --_suspensions == 0) _switchedWhileSuspended = false;
+    }
 
     // Null events are ignored.
     void dispatchEvent(Event* event);
@@ -95,7 +123,29 @@ private:
     // Scene-graph listeners, topmost node first (see the order above).
     static void sortTopmostFirst(std::vector<EventListener*>& graph);
     static bool isCallable(EventListener* listener);
-    void dispatchTouchEvent(EventTouch* event);
+    // Who an event reaches: everyone (enabled), only those that heard what
+    // it ends begin (suspended), nobody (disabled).
+    enum class Reach { EVERYONE, HEARD_BEGIN, NOBODY };
+    Reach reach() const {
+        if (!_isEnabled) return Reach::NOBODY;
+        return _suspensions > 0 && !_switchedWhileSuspended ? Reach::HEARD_BEGIN : Reach::EVERYONE;
+    }
+    // Keys, mouse events and the rest: a press noted with its hearers, a
+    // release taken out.
+    void dispatchByRoute(Event* event, Reach reach);
+    void dispatchTouchEvent(EventTouch* event, Reach reach);
+    // An ending touch and the all-at-once listeners that heard it begin.
+    struct TouchHearers {
+        Touch* touch;
+        std::vector<RefPtr<EventListener>> heard;
+    };
+    // The touches to their one-by-one and all-at-once listeners; with
+    // `hearers`, the all-at-once listeners that heard them begin alone.
+    void deliverTouches(EventTouch* event, std::vector<Touch*>& touches, const std::vector<Touch*>& restarted,
+                        const std::vector<TouchHearers>* hearers);
+    // Cancels the listener's claims on touches that ended (or begin again)
+    // without it hearing the end.
+    void cancelOverClaims(EventListenerTouchOneByOne* listener, const std::vector<Touch*>& restarted);
     void dispatchToListener(EventListener* listener, Event* event);
     // The listeners registered now, in registration order.
     std::vector<EventListener*> registered() const;
@@ -121,6 +171,9 @@ private:
     size_t _count = 0;
     std::unordered_map<const Node*, NodeListeners> _byNode;
     bool _isEnabled = true;
+    int _suspensions = 0;
+    bool _switchedWhileSuspended = false;
+    BegunInput _begun;
 };
 
 }  // namespace veng

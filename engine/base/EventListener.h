@@ -146,7 +146,8 @@ public:
     EventListenerTouchOneByOne* clone() override;
 
     // Touches claimed by onTouchBegan, held: a claim a paused or removed
-    // listener never saw end is not taken for a later touch's.
+    // listener never saw end is not taken for a later touch's, and is
+    // cancelled as the next touch begins.
     std::vector<RefPtr<Touch>> _claimedTouches;
 
 private:

@@ -32,8 +32,9 @@ private:
 
     int _id = 0;
     // Whether its end or cancel has been dispatched since its beginning
-    // last was: a listener whose began callback saw it end answers after
-    // the end, and a claim made then would never be given up.
+    // last was, heard or not: a listener whose began callback saw it end
+    // answers after the end, and a claim made then would never be given
+    // up; a claim on it after its end is one whose end its listener missed.
     bool _ended = false;
     bool _startPointCaptured = false;
     Vec2 _startPoint;

@@ -1,8 +1,10 @@
-// No input reaches a scene while a transition runs: the dispatcher is off
-// from the transition's entering to its leaving, so neither scene's
-// listeners nor the fixed ones hear a touch, a mouse event or a key in
-// between, and a touch begun before is heard again by its claimer after.
-// Each case works the view's mouse through frames of a chosen time.
+// No input reaches a scene while a transition runs: the dispatcher's input
+// is suspended from the transition's entering to its leaving, so neither
+// scene's listeners nor the fixed ones hear a touch, a mouse event or a key
+// begin in between, and a touch begun before is heard again by its claimer
+// after. What began before and ends meanwhile ends for those that heard it
+// begin; input comes back as the script last set it. Each case works the
+// view's mouse and keys through frames of a chosen time.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -51,6 +53,34 @@ const char* kTransitionPrelude = BINDINGS_TEST_POINTER
 class TransitionInputTest : public bindings_test::PointerStageTest {
 protected:
     TransitionInputTest() : PointerStageTest(kTransitionPrelude, "transitions") {}
+
+    // Lua's keyboard(windowKey, down) and mouseButton(button, down): the
+    // view's key and mouse button, as the window reports them.
+    void SetUp() override {
+        PointerStageTest::SetUp();
+        lua_pushlightuserdata(L, this);
+        lua_pushcclosure(L, keyboardFromLua, 1);
+        lua_setglobal(L, "keyboard");
+        lua_pushlightuserdata(L, this);
+        lua_pushcclosure(L, mouseButtonFromLua, 1);
+        lua_setglobal(L, "mouseButton");
+    }
+
+private:
+    static int keyboardFromLua(lua_State* L) {
+        auto* test = static_cast<TransitionInputTest*>(lua_touserdata(L, lua_upvalueindex(1)));
+        const auto key = static_cast<int>(luaL_checkinteger(L, 1));
+        const bool down = lua_toboolean(L, 2) != 0;
+        test->input([&] { test->view->handleKey(key, down); });
+        return 0;
+    }
+    static int mouseButtonFromLua(lua_State* L) {
+        auto* test = static_cast<TransitionInputTest*>(lua_touserdata(L, lua_upvalueindex(1)));
+        const auto button = static_cast<int>(luaL_checkinteger(L, 1));
+        const bool down = lua_toboolean(L, 2) != 0;
+        test->input([&] { test->view->handleMouseButton(button, down, 700, 100); });
+        return 0;
+    }
 };
 
 TEST_F(TransitionInputTest, NoListenerHearsInputWhileATransitionOfAnyKindRuns) {
@@ -140,6 +170,188 @@ TEST_F(TransitionInputTest, InputStaysOffUntilTheLastRunningTransitionLeaves) {
          "return d:isEnabled(), heard()",
          "true, b began b ended"},
     });
+}
+
+// strokes(): listeners of fixed priority that note key presses and releases
+// ("P27", "R27"), mouse buttons going down and up ("D0", "U1"), a touch's
+// steps ("fixed began") and the touches' steps all at once ("all began"),
+// beside the scenes' listeners ("a", "b"). The right arrow's window key is
+// 262 (the engine's 27).
+const char* kStrokes =
+    "local function strokes()\n"
+    "  local k = cc.EventListenerKeyboard:create()\n"
+    "  k:registerScriptHandler(function(code) seen[#seen + 1] = 'P' .. code end, 38)\n"
+    "  k:registerScriptHandler(function(code) seen[#seen + 1] = 'R' .. code end, 39)\n"
+    "  d:addEventListenerWithFixedPriority(k, 3)\n"
+    "  local m = cc.EventListenerMouse:create()\n"
+    "  m:registerScriptHandler(function(e) seen[#seen + 1] = 'D' .. e:getMouseButton() end, 48)\n"
+    "  m:registerScriptHandler(function(e) seen[#seen + 1] = 'U' .. e:getMouseButton() end, 49)\n"
+    "  d:addEventListenerWithFixedPriority(m, 4)\n"
+    "  local all = cc.EventListenerTouchAllAtOnce:create()\n"
+    "  for kind, step in pairs({[44] = 'began', [45] = 'moved', [46] = 'ended', [47] = 'cancelled'}) do\n"
+    "    all:registerScriptHandler(function() seen[#seen + 1] = 'all ' .. step end, kind)\n"
+    "  end\n"
+    "  d:addEventListenerWithFixedPriority(all, 5)\n"
+    "  listen('fixed')\n"
+    "end\n";
+
+// What began before a transition ends for those that heard it begin, when
+// it ends during the transition (a touch as a cancel, as soon as it comes);
+// nothing else reaches a listener meanwhile. After the transition all is as
+// before. Each case presses before the transition, lets go `during` it (the
+// release heard then is noted before the transition's end), then `after`.
+TEST_F(TransitionInputTest, WhatBeganBeforeATransitionEndsForThoseThatHeardIt) {
+    struct Case {
+        const char* pressed;
+        const char* during;
+        const char* after;
+        const char* expected;  // heard when pressed | during | after
+    };
+    const Case cases[] = {
+        {"keyboard(262, true)", "keyboard(262, false)", "", "P27 | R27 | "},
+        {"keyboard(262, true)", "", "keyboard(262, false)", "P27 |  | R27"},
+        // The left button is the touch: its claimers hear it cancelled, and
+        // so does the listener that heard it begin with all the others.
+        {"press(100, 100)", "release(100, 100)", "",
+         "a began fixed began all began D0 | a cancelled fixed cancelled all cancelled U0 | "},
+        {"mouseButton(1, true)", "mouseButton(1, false)", "", "D1 | U1 | "},
+        // A key pressed, and a button, during the transition begin nothing:
+        // their release during it is heard by nobody.
+        {"",
+         "keyboard(262, true) keyboard(262, false) mouseButton(1, true) mouseButton(1, false) tap(100, 100)",
+         "", " |  | "},
+        // Moves and other keys of what began before stay unheard.
+        {"press(100, 100) keyboard(262, true)",
+         "move(150, 150) keyboard(263, true) keyboard(263, false)\n"
+         "keyboard(262, false) release(150, 150)",
+         "", "a began fixed began all began D0 P27 | R27 a cancelled fixed cancelled all cancelled U0 | "},
+        // Each listener hears what it heard begin: one added meanwhile hears
+        // nothing of it, one removed meanwhile nothing either.
+        {"keyboard(262, true) mouseButton(1, true)",
+         "local k = cc.EventListenerKeyboard:create()\n"
+         "k:registerScriptHandler(function(code) seen[#seen + 1] = 'late R' .. code end, 39)\n"
+         "d:addEventListenerWithFixedPriority(k, 1) d:removeEventListenersForType(4)\n"
+         "keyboard(262, false) mouseButton(1, false)",
+         "", "P27 D1 | R27 | "},
+        // A dispatcher the script turned off stays silent.
+        {"keyboard(262, true) press(100, 100)", "d:setEnabled(false) keyboard(262, false) release(100, 100)",
+         "d:setEnabled(true)", "P27 a began fixed began all began D0 |  | "},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.expected,
+                  run(std::string(kStrokes) + "local a, b = scenes() strokes()\n" + c.pressed +
+                      "\nlocal pressed = heard()\n"
+                      "local t = cc.TransitionFade:create(0.5, b)\n"
+                      "director:replaceScene(t) stepFrames(2)\n" +
+                      c.during +
+                      "\nlocal during = heard()\n"
+                      "local running = director:getRunningScene() == t\n"
+                      "stepFrames(40)\n" +
+                      c.after +
+                      "\nreturn pressed .. ' | ' .. (running and during or 'too late') .. ' | ' .. "
+                      "heard()"))
+            << c.pressed << " / " << c.during << " / " << c.after;
+        run("d:setEnabled(true) d:removeAllEventListeners()\n"
+            "keyboard(262, false) keyboard(263, false) mouseButton(1, false) release(0, 0)");
+    }
+}
+
+// A game's input manager hears Right pressed and released across a
+// transition, and a click whose release falls in a second transition as a
+// press and release that clicks nothing; the click after clicks.
+TEST_F(TransitionInputTest, AnInputManagerHearsEveryPressEnd) {
+    EXPECT_EQ(
+        "P27 R27 D0 U0 D0 click U0",
+        run("local k = cc.EventListenerKeyboard:create()\n"
+            "k:registerScriptHandler(function(code) seen[#seen + 1] = 'P' .. code end, 38)\n"
+            "k:registerScriptHandler(function(code) seen[#seen + 1] = 'R' .. code end, 39)\n"
+            "d:addEventListenerWithFixedPriority(k, 3)\n"
+            "local m = cc.EventListenerMouse:create()\n"
+            "m:registerScriptHandler(function(e) seen[#seen + 1] = 'D' .. e:getMouseButton() end, 48)\n"
+            "m:registerScriptHandler(function(e) seen[#seen + 1] = 'U' .. e:getMouseButton() end, 49)\n"
+            "d:addEventListenerWithFixedPriority(m, 4)\n"
+            "local host = cc.Node:create() director:setNotificationNode(host)\n"
+            "local item = cc.MenuItemLabel:create(cc.Node:create():setContentSize({width = 100, height = "
+            "40}))\n"
+            "item:registerScriptTapHandler(function() seen[#seen + 1] = 'click' end)\n"
+            "host:addChild(cc.Menu:create(item))\n"
+            "keyboard(262, true)\n"
+            "director:replaceScene(cc.TransitionFade:create(0.6, cc.Scene:create())) stepFrames(2)\n"
+            "keyboard(262, false) stepFrames(45)\n"
+            "press(480, 270)\n"
+            "director:replaceScene(cc.TransitionFade:create(0.6, cc.Scene:create())) stepFrames(2)\n"
+            "release(480, 270) stepFrames(45)\n"
+            "tap(480, 270)\n"
+            "host:removeAllChildren() return heard()"));
+    director->setNotificationNode(nullptr);
+}
+
+// A transition gives back only what it took: however it ends, input is as
+// the script last set it, off when the script turned it off before the
+// transition, during it or after it, on when the script turned it on again.
+TEST_F(TransitionInputTest, ATransitionLeavesInputAsTheScriptLastSetIt) {
+    // Each order begins on the running scene with fresh scenes b and c
+    // (held meanwhile); DURING stands where the transition (the last one of
+    // two) runs.
+    const char* const orders[] = {
+        // To its end.
+        "director:replaceScene(cc.TransitionFade:create(0.5, b)) stepFrames(2) DURING stepFrames(40)",
+        // Replaced by another transition, or by a scene.
+        "director:replaceScene(cc.TransitionFade:create(10, b)) stepFrames(2) DURING\n"
+        "director:replaceScene(cc.TransitionSlideInL:create(0.2, c)) stepFrames(30)",
+        "director:replaceScene(cc.TransitionFade:create(10, b)) stepFrames(2) DURING\n"
+        "director:replaceScene(c) stepFrames(3)",
+        // Pushed, then popped before it ends.
+        "director:pushScene(cc.TransitionFade:create(10, b)) stepFrames(2) DURING director:popScene() "
+        "stepFrames(3)",
+        // A transition given as another's incoming scene.
+        "director:replaceScene(cc.TransitionFade:create(0.25, cc.TransitionSlideInL:create(0.25, b)))\n"
+        "stepFrames(20) DURING stepFrames(30)",
+        // Back to the root scene before it ends.
+        "director:pushScene(b) stepFrames(2) director:pushScene(cc.TransitionFade:create(10, c))\n"
+        "stepFrames(2) DURING director:popToRootScene() stepFrames(3)",
+        // Of no time.
+        "director:replaceScene(cc.TransitionFade:create(0, b)) stepFrames(1) DURING stepFrames(3)",
+        // The incoming scene replaced from its own enter handler.
+        "b:registerScriptHandler(function(e) if e == 'enter' then director:replaceScene(c) end end)\n"
+        "director:replaceScene(cc.TransitionFade:create(0.5, b)) stepFrames(2) DURING stepFrames(40)",
+    };
+    struct Setting {
+        const char* before;
+        const char* during;
+        const char* after;
+        const char* expected;  // whether input is on, and whether a tap was heard
+    };
+    const Setting settings[] = {
+        {"", "", "", "true fixed began fixed ended"},
+        {"d:setEnabled(false)", "", "", "false "},
+        {"", "d:setEnabled(false)", "", "false "},
+        {"", "", "d:setEnabled(false)", "false "},
+        {"d:setEnabled(false)", "d:setEnabled(true)", "", "true fixed began fixed ended"},
+    };
+    for (const char* order : orders) {
+        for (const Setting& setting : settings) {
+            std::string code = order;
+            code.replace(code.find("DURING"), 6, setting.during);
+            EXPECT_EQ(setting.expected,
+                      run(std::string("local b, c = cc.Scene:create():retain(), cc.Scene:create():retain()\n"
+                                      "listen('fixed')\n") +
+                          setting.before + "\n" + code + "\n" + setting.after +
+                          "\nstepFrames(3) tap(300, 300) b:release() c:release()\n"
+                          "return tostring(d:isEnabled()) .. ' ' .. heard()"))
+                << order << "\n"
+                << setting.before << " / " << setting.during << " / " << setting.after;
+            run("d:setEnabled(true) d:removeAllEventListeners()");
+        }
+    }
+    // Switched on by hand during a transition, input flows for the rest of
+    // it; a transition that enters after suspends it again.
+    EXPECT_EQ("fixed began fixed ended, , true",
+              run("listen('fixed') director:replaceScene(cc.TransitionFade:create(10, cc.Scene:create()))\n"
+                  "stepFrames(2) d:setEnabled(true) tap(300, 300) local onByHand = heard()\n"
+                  "director:replaceScene(cc.TransitionFade:create(0.5, cc.Scene:create())) stepFrames(2)\n"
+                  "tap(300, 300) local again = heard() stepFrames(40)\n"
+                  "return onByHand, again, d:isEnabled()"));
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "EngineTestSupport.h"
 #include "tests/support/HeadlessStage.h"
 
@@ -364,6 +366,91 @@ TEST_F(EventDispatcherTest, MouseEventsReadTheirLocationInViewAsTheCursorWasPlac
                         "down cursor 200,150 inView 200,150 location 200,390 start 200,150 previous 200,150",
                         "move cursor 210,160 inView 210,160 location 210,380 start 210,160 previous 210,160",
                     }));
+}
+
+// A one-by-one listener that never heard the end of a touch it claimed
+// hears that touch cancelled as the next one begins, and claims that one
+// anew: it missed the end while it was paused or the dispatcher off, or
+// the touch itself begins again (beside another: its new claim stays; a
+// beginning nobody heard changes nothing). It keeps no claim once they end.
+TEST_F(EventDispatcherTest, AClaimWhoseEndWasMissedIsCancelledAsTheNextTouchBegins) {
+    auto* first = new Touch();
+    auto* second = new Touch();
+    std::vector<std::string> seen;
+    auto* l = EventListenerTouchOneByOne::create();
+    auto name = [&](Touch* t) { return t == first ? "first" : "second"; };
+    l->onTouchBegan = [&](Touch* t, Event*) {
+        seen.push_back(std::string("began ") + name(t));
+        return true;
+    };
+    l->onTouchEnded = [&](Touch* t, Event*) { seen.push_back(std::string("ended ") + name(t)); };
+    l->onTouchCancelled = [&](Touch* t, Event* e) {
+        const bool asCancel = static_cast<EventTouch*>(e)->getEventCode() == EventTouch::EventCode::CANCELLED;
+        seen.push_back(std::string("cancelled ") + name(t) + (asCancel ? "" : " (not a cancel)"));
+    };
+    dispatcher->addEventListenerWithFixedPriority(l, 1);
+    auto touch = [&](EventTouch::EventCode code, const std::vector<Touch*>& touches) {
+        EventTouch event;
+        event.setEventCode(code);
+        event.setTouches(touches);
+        dispatcher->dispatchEvent(&event);
+    };
+    struct Case {
+        const char* way;
+        std::function<void()> missEnd;
+        std::vector<Touch*> next;
+        const char* expected;
+    };
+    auto endUnheard = [&] {
+        dispatcher->setEnabled(false);
+        touch(EventTouch::EventCode::ENDED, {first});
+        dispatcher->setEnabled(true);
+    };
+    const Case cases[] = {
+        {"paused",
+         [&] {
+             l->setPaused(true);
+             touch(EventTouch::EventCode::ENDED, {first});
+             l->setPaused(false);
+         },
+         {second},
+         "began first, cancelled first, began second, ended second"},
+        {"off",
+         [&] {
+             dispatcher->setEnabled(false);
+             touch(EventTouch::EventCode::CANCELLED, {first});
+             dispatcher->setEnabled(true);
+         },
+         {second},
+         "began first, cancelled first, began second, ended second"},
+        {"begun again", endUnheard, {first}, "began first, cancelled first, began first, ended first"},
+        {"begun again unheard",
+         [&] {
+             dispatcher->setEnabled(false);
+             touch(EventTouch::EventCode::ENDED, {first});
+             touch(EventTouch::EventCode::BEGAN, {first});
+             dispatcher->setEnabled(true);
+         },
+         {second},
+         "began first, cancelled first, began second, ended second"},
+        {"begun again beside another",
+         endUnheard,
+         {first, second},
+         "began first, cancelled first, began first, began second, ended first, ended second"},
+    };
+    for (const Case& c : cases) {
+        seen.clear();
+        touch(EventTouch::EventCode::BEGAN, {first});
+        c.missEnd();
+        touch(EventTouch::EventCode::BEGAN, c.next);
+        touch(EventTouch::EventCode::ENDED, c.next);
+        std::string heard;
+        for (const std::string& s : seen) heard += (heard.empty() ? "" : ", ") + s;
+        EXPECT_EQ(c.expected, heard) << c.way;
+        EXPECT_TRUE(l->_claimedTouches.empty()) << c.way;
+    }
+    first->release();
+    second->release();
 }
 
 }  // namespace
