@@ -8,6 +8,7 @@
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/EventListener.h"
 #include "engine/base/RefPtr.h"
+#include "engine/base/Scheduler.h"
 #include "engine/base/Touch.h"
 #include "engine/base/TouchListening.h"
 

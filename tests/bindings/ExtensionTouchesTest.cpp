@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bindings/auto/lua_class_names.h"
 #include "bindings/lua_module_entries.h"
 #include "engine/director/Director.h"
 #include "tests/bindings/PointerStageTest.h"
