@@ -1170,7 +1170,10 @@ TEST_F(WebSocketFramesTest, FramesAnnouncedAndNotSentReserveNothing) {
     // Besides what they hold, each socket's queue, and the slabs these fill.
     EXPECT_LE(veng::network::webSocketMappedBytes() - mappedBefore, 2 * held + (1u << 20));
     EXPECT_LE(processMemory("VmSize") - addressSpaceBefore, 256u << 20);
-    EXPECT_EQ(std::to_string(peers), run("return opened"));
+    // The bytes are counted as the network thread takes them; the opens
+    // reach the script with the frames, which may not have run yet.
+    EXPECT_TRUE(pumpUntil([&] { return run("return opened") == std::to_string(peers); }))
+        << run("return opened");
     run("for _, ws in ipairs(sockets) do ws:close() end sockets, opened = nil collectgarbage()");
 }
 
