@@ -849,15 +849,21 @@ public:
     // The stand-in has no renderer: rendering visits the scene.
     virtual void render(Renderer* /*renderer*/) { visit(); }
 
-    // A scene made with physics owns a 2-D physics world, which steps with
-    // the director's frames and goes with the scene. Without the 3-D physics
-    // module there is no 3-D world, and the debug cameras are only kept.
+    // A scene made with physics owns a 2-D physics world and a 3-D one,
+    // which step with the director's frames, the 3-D one after the 2-D one,
+    // and go with the scene. The 3-D world is made when first asked for,
+    // so a scene whose scripts use only the 2-D physics, or none, never
+    // opens Bullet's module; a 3-D physics component on a node of the scene
+    // asks for it as the node goes on the stage, and its object joins the
+    // world then and leaves it as the node leaves. Without the 3-D physics
+    // module there is no 3-D world. The debug cameras are only kept.
     static Scene* createWithPhysics();
     bool initWithPhysics();
     PhysicsWorld* getPhysicsWorld() const { return _physicsWorld; }
-    // The director's frame for the physics world, if any.
+    // The director's frame for the physics worlds there are.
     void stepPhysics(float delta);
-    Physics3DWorld* getPhysics3DWorld() const { return nullptr; }
+    // Null for a scene made without physics, or without the module.
+    Physics3DWorld* getPhysics3DWorld();
     void setPhysics3DDebugCamera(Camera* camera);
     void setNavMeshDebugCamera(Camera* camera);
     // The scene holds its navigation mesh (null for none) and, while it is
@@ -869,6 +875,7 @@ public:
 private:
     friend class Camera;
     void destroyPhysicsWorld();
+    void stepPhysics3D(float delta);
 
     bool _cameraOrderDirty = true;
     RefPtr<Camera> _defaultCamera;
@@ -876,6 +883,8 @@ private:
     RefPtr<Camera> _navMeshDebugCamera;    // kept as given
     RefPtr<NavMesh> _navMesh;
     PhysicsWorld* _physicsWorld = nullptr;  // owning: a plain object the scene deletes as it goes
+    bool _madeWithPhysics = false;
+    RefPtr<Physics3DWorld> _physics3DWorld;  // made on first use
     // The cameras naming this scene (not retained); told when it goes.
     std::vector<Camera*> _cameras;
 };

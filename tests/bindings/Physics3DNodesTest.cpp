@@ -1,12 +1,16 @@
 // A 3-D physics body and its node as one object, from Lua: the component's
-// sync flag applied by each step of a world the script steps; nodes moved,
-// turned and nested between the steps.
+// sync flag applied by each step of a world the script steps, and of the 3-D
+// world of a scene made with physics, which the director steps; nodes moved,
+// turned and nested, by scripts and by actions, between the steps.
 #include <gtest/gtest.h>
 
 #include "bindings/auto/lua_class_names.h"
 #include "bindings/lua_module_entries.h"
+#include "engine/2d/Node.h"
+#include "engine/director/Director.h"
 #include "engine/physics3d/Physics3DWorld.h"
 #include "tests/bindings/LuaCallTable.h"
+#include "tests/support/Frames.h"
 
 namespace {
 
@@ -158,6 +162,92 @@ TEST_F(Physics3DNodesTest, NestedNodesFollowTheirBodiesParentsFirst) {
          "pb:setLinearVelocity({x = 0, y = 60, z = 0}) step(1) local one = bodyAt(cb) step(1) "
          "local result = one .. ' | ' .. bodyAt(cb) .. ' | ' .. standsAt(c) p:release() return result",
          "3 0 0 | 3 1 0 | 3 2 0"},
+    });
+}
+
+// The 3-D world of a scene made with physics, stepped by the director.
+// inScene(b): the body is in the world of the scene.
+class Physics3DSceneTest : public Physics3DNodesTest {
+protected:
+    Physics3DSceneTest()
+        : Physics3DNodesTest(
+              "local function inScene(b) local w = scene:getPhysics3DWorld()\n"
+              "  return w ~= nil and rawequal(b:getPhysicsWorld(), w) end\n") {}
+
+    void SetUp() override {
+        Physics3DNodesTest::SetUp();
+        test_support::installStepFrames(L);
+        veng::Director* director = veng::Director::getInstance();
+        director->replaceScene(veng::Scene::createWithPhysics());
+        test_support::stepFrames(1);
+        ASSERT_NE(nullptr, director->getRunningScene());
+        pushGlobal(director->getRunningScene(), "scene");
+    }
+};
+
+// A component's object joins the scene's world as its node goes on the
+// stage (or as it is added to a node on the stage), falls with the
+// director's frames, and leaves the world with its node or component; a
+// scene made without physics has no such world.
+TEST_F(Physics3DSceneTest, ComponentsOnTheSceneJoinItsWorldAndFallWithTheFrames) {
+    expectTable({
+        {"local w = scene:getPhysics3DWorld() return tolua.type(w), rawequal(w, scene:getPhysics3DWorld())",
+         "cc.Physics3DWorld, true"},
+        {"b = ball(0) n = onNode(b) n:setPosition3D({x = 0, y = 10, z = 0}) n:retain() b:retain() "
+         "local before = b:getPhysicsWorld() scene:addChild(n) "
+         "return before, inScene(b)",
+         "nil, true"},
+        {"stepFrames(31) return bodyAt(b), nodeAt(n)", "0 8.65 0, 0 8.65 0"},
+        {"n:removeFromParent() local left = b:getPhysicsWorld() stepFrames(5) "
+         "return left, bodyAt(b), nodeAt(n)",
+         "nil, 0 8.65 0, 0 8.65 0"},
+        {"scene:addChild(n) local back = inScene(b) "
+         "n:removeComponent(cc.Physics3DComponent:getPhysics3DComponentName()) "
+         "return back, b:getPhysicsWorld()",
+         "true, nil"},
+        {"local c = cc.Physics3DComponent:create() n:addComponent(c) c:setPhysics3DObject(b) "
+         "local joined = inScene(b) "
+         "local other = ball(0) c:setPhysics3DObject(other) "
+         "local swapped = b:getPhysicsWorld() == nil and inScene(other) n:removeFromParent() n:release() "
+         "b:release() "
+         "return joined, swapped, other:getPhysicsWorld()",
+         "true, true, nil"},
+        // A scene made without physics has no 3-D world: the objects of the
+        // components on its nodes join none.
+        {"local s = cc.Scene:create() cc.Director:getInstance():replaceScene(s) stepFrames(1) "
+         "local b = ball(0) local n = onNode(b, nil, s) "
+         "return s:getPhysics3DWorld(), b:getPhysicsWorld(), n:isRunning()",
+         "nil, nil, true"},
+    });
+}
+
+// Between frames a script or an action moves a node, or its parent: its
+// body lies where the node stands after the frame.
+TEST_F(Physics3DSceneTest, NodesMovedByScriptsAndActionsCarryTheirBodies) {
+    expectTable({
+        {"scene:getPhysics3DWorld():setGravity({x = 0, y = 0, z = 0}) b = ball(0) "
+         "p = cc.Node:create() scene:addChild(p) n = onNode(b, nil, p) "
+         "n:setPosition3D({x = 5, y = 20, z = -2}) stepFrames(1) return bodyAt(b), nodeAt(n)",
+         "5 20 -2, 5 20 -2"},
+        {"n:setPosition3D({x = 1, y = 0, z = 0}) p:runAction(cc.MoveBy:create(1, {x = 6, y = 0, z = 3})) "
+         "stepFrames(1, 0) stepFrames(30) return bodyAt(b), standsAt(n), nodeAt(n)",
+         "4 0 1.5, 4 0 1.5, 1 0 0"},
+        {"p:runAction(cc.RotateBy:create(0.5, {x = 0, y = 90, z = 0})) stepFrames(1, 0) stepFrames(30) "
+         "return bodyAt(b), same(b:getWorldTransform(), n:getNodeToWorldTransform())",
+         "6 0 2, true"},
+    });
+}
+
+// The scene steps its 3-D world after its 2-D one: a body synced from a node
+// whose 2-D body moved it lies where the node stands after the frame.
+TEST_F(Physics3DSceneTest, TheThreeDWorldStepsAfterTheTwoDWorld) {
+    expectTable({
+        {"scene:getPhysicsWorld():setGravity({x = 0, y = -98}) local a = cc.Node:create() "
+         "a:setPosition(100, 400) a:setPhysicsBody(cc.PhysicsBody:createCircle(10)) scene:addChild(a) "
+         "local b = ball(0, 0) local n = onNode(b, 1, a) stepFrames(10) "
+         "return a:getPositionY() < 399, bodyAt(b) == standsAt(n), bodyAt(b) == place({[13] = "
+         "a:getPositionX(), [14] = a:getPositionY(), [15] = 0})",
+         "true, true, true"},
     });
 }
 
