@@ -176,7 +176,9 @@ public:
     // about z, both rotation skews at once (getRotation reads the x one).
     virtual void setRotation(float degrees) {
         _rotationSkewX = _rotationSkewY = degrees;
-        rotationChanged();
+        if (_turn == Turn::SkewedInPlane) _turn = Turn::InPlane;  // a tilted node stays tilted
+        _rotationQuatStale = true;
+        transformChanged();
     }
     virtual float getRotation() const { return _rotationSkewX; }
     virtual void setSkewX(float skewX) {
@@ -597,11 +599,17 @@ protected:
         _transformDirty = true;
         if (_bodiesBelow) bodiesMoved();
     }
-    // Every change to the node's rotation comes here: the quaternion is
-    // made from the angles when it is next read.
+    // Every change to the node's angles comes here: how it turns is noted,
+    // and the quaternion is made from the angles when it is next read.
     void rotationChanged() {
+        noteTurn();
         _rotationQuatStale = true;
         transformChanged();
+    }
+    void noteTurn() {
+        _turn = _rotationX != 0 || _rotationY != 0 ? Turn::Tilted
+                : _rotationSkewX != _rotationSkewY ? Turn::SkewedInPlane
+                                                   : Turn::InPlane;
     }
     // Tells each body of this node and of the nodes below it that its node
     // moved (PhysicsBody::nodeMoved), going down only where bodies are.
@@ -609,14 +617,20 @@ protected:
 
     // Turned about x or y: the node's transform leaves the plane, and the
     // transforms through it take the 3-D arithmetic.
-    bool isTilted() const { return _rotationX != 0 || _rotationY != 0; }
-    // This node or one above it is tilted.
-    bool tiltedOnTheWayUp() const;
+    bool isTilted() const { return _turn == Turn::Tilted; }
+    // The 2-D transform of a node turned in the plane, its x axis to
+    // (xCos, xSin) and its y axis to (-ySin, yCos) before its scale and
+    // skew; and that of a node skewed rotationally or tilted.
+    AffineTransform planeTransform(float xCos, float xSin, float yCos, float ySin) const;
+    AffineTransform turnedAffineTransform() const;
     // The transform to the parent's space made from the node's own state
     // (neither the custom nor the additional transform), and its product
     // through the parents: what the conversions of points compose.
     Mat4 ownTransform() const;
     Mat4 ownTransformToWorld() const;
+    // That product's 2-D form in `flat`, as the 2-D transforms compose it,
+    // while no node on the way up is tilted; false when one is.
+    bool flatTransformToWorld(AffineTransform* flat) const;
     // The turn a tilted node's transform takes (see getRotationQuat).
     Mat4 tiltedTurn() const;
     // The counts of bodies below (_bodiesBelow) of `from` and the nodes
@@ -763,14 +777,17 @@ protected:
     float _positionZ = 0;
     Mat4 _additionalTransform;
     bool _hasAdditionalTransform = false;
-    // The rotation: the turns about x and y (see isTilted) and the
-    // rotational skews, whose common value is the turn about z. The
-    // quaternion is the one given, or made from the angles when read while
-    // stale.
+    // The rotation: the turns about x and y and the rotational skews, whose
+    // common value is the turn about z. The quaternion is the one given, or
+    // made from the angles when read while stale. How the node turns is
+    // noted as the angles are set: the transform of a node that turns in
+    // the plane alone costs one test more than the 2-D arithmetic.
+    enum class Turn : unsigned char { InPlane, SkewedInPlane, Tilted };
     float _rotationX = 0, _rotationY = 0;
     float _rotationSkewX = 0, _rotationSkewY = 0;
-    mutable Quaternion _rotationQuat;
+    Turn _turn = Turn::InPlane;
     mutable bool _rotationQuatStale = false;
+    mutable Quaternion _rotationQuat;
     RefPtr<PhysicsBody> _physicsBody;
     // The nodes holding a body at this node and below (by their parents,
     // whatever list holds them): where it is 0, a transform change has no

@@ -99,6 +99,7 @@ void Node::setRotationQuat(const Quaternion& quat) {
     _rotationX = static_cast<float>(aboutX * kRadToDeg);
     _rotationY = static_cast<float>(aboutY * kRadToDeg);
     _rotationSkewX = _rotationSkewY = static_cast<float>(0 - aboutZ * kRadToDeg);  // no turn reads 0, not -0
+    noteTurn();
     _rotationQuat = quat;
     _rotationQuatStale = false;
     transformChanged();
@@ -129,8 +130,9 @@ void Node::setAdditionalTransform(const AffineTransform& t) {
     setAdditionalTransform(&m);
 }
 
-AffineTransform Node::getNodeToParentAffineTransform() const {
-    if (isTilted()) return detail::affineOf(ownTransform());
+// Every flat node's 2-D transform is made here, inline, as it always was.
+[[gnu::always_inline]] inline AffineTransform Node::planeTransform(float xCos, float xSin, float yCos,
+                                                                   float ySin) const {
     float x = _position.x, y = _position.y;
     // Ignoring the anchor for position: the position names the bottom-left
     // corner; the anchor is still the centre of rotation and scale.
@@ -138,22 +140,7 @@ AffineTransform Node::getNodeToParentAffineTransform() const {
         x += _anchorPointInPoints.x;
         y += _anchorPointInPoints.y;
     }
-    // Rotation is clockwise in degrees, as the engine's scripts expect.
-    AffineTransform t;
-    if (_rotationSkewX == _rotationSkewY) {
-        float radians = -_rotationSkewX * kDegToRad;
-        float c = std::cos(radians), s = std::sin(radians);
-        t = AffineTransform{c * _scaleX, s * _scaleX, -s * _scaleY, c * _scaleY, x, y};
-    } else {
-        // Skewed rotationally: Y turns the x axis, X leans the y axis.
-        const float turnX = -_rotationSkewY * kDegToRad, leanY = -_rotationSkewX * kDegToRad;
-        t = AffineTransform{std::cos(turnX) * _scaleX,
-                            std::sin(turnX) * _scaleX,
-                            -std::sin(leanY) * _scaleY,
-                            std::cos(leanY) * _scaleY,
-                            x,
-                            y};
-    }
+    AffineTransform t{xCos * _scaleX, xSin * _scaleX, -ySin * _scaleY, yCos * _scaleY, x, y};
     if (_skewX != 0 || _skewY != 0) {
         AffineTransform skew{1, std::tan(_skewY * kDegToRad), std::tan(_skewX * kDegToRad), 1, 0, 0};
         t = AffineTransformConcat(skew, t);
@@ -161,6 +148,22 @@ AffineTransform Node::getNodeToParentAffineTransform() const {
     // Move the anchor to the origin first.
     AffineTransform toAnchor{1, 0, 0, 1, -_anchorPointInPoints.x, -_anchorPointInPoints.y};
     return AffineTransformConcat(toAnchor, t);
+}
+
+AffineTransform Node::getNodeToParentAffineTransform() const {
+    if (_turn != Turn::InPlane) return turnedAffineTransform();
+    // Rotation is clockwise in degrees, as the engine's scripts expect.
+    float radians = -_rotationSkewX * kDegToRad;
+    float c = std::cos(radians), s = std::sin(radians);
+    return planeTransform(c, s, c, s);
+}
+
+// Out of the flat nodes' way.
+[[gnu::noinline]] AffineTransform Node::turnedAffineTransform() const {
+    if (_turn == Turn::Tilted) return detail::affineOf(ownTransform());
+    // Skewed rotationally: Y turns the x axis, X leans the y axis.
+    const float turnX = -_rotationSkewY * kDegToRad, leanY = -_rotationSkewX * kDegToRad;
+    return planeTransform(std::cos(turnX), std::sin(turnX), std::cos(leanY), std::sin(leanY));
 }
 
 Mat4 Node::tiltedTurn() const {
@@ -215,30 +218,33 @@ Mat4 Node::ownTransform() const {
     return m;
 }
 
-bool Node::tiltedOnTheWayUp() const {
-    for (const Node* node = this; node; node = node->_parent)
-        if (node->isTilted()) return true;
-    return false;
-}
-
 Mat4 Node::ownTransformToWorld() const {
     Mat4 m = ownTransform();
     for (const Node* p = _parent; p; p = p->_parent) m = p->ownTransform() * m;
     return m;
 }
 
+bool Node::flatTransformToWorld(AffineTransform* flat) const {
+    if (isTilted()) return false;
+    AffineTransform t = getNodeToParentAffineTransform();
+    for (const Node* p = _parent; p; p = p->_parent) {
+        if (p->isTilted()) return false;
+        t = AffineTransformConcat(t, p->getNodeToParentAffineTransform());
+    }
+    *flat = t;
+    return true;
+}
+
 AffineTransform Node::getNodeToWorldAffineTransform() const {
     // A tilted node on the way up brings z into x and y.
-    if (tiltedOnTheWayUp()) return detail::affineOf(ownTransformToWorld());
-    AffineTransform t = getNodeToParentAffineTransform();
-    for (const Node* p = _parent; p; p = p->_parent)
-        t = AffineTransformConcat(t, p->getNodeToParentAffineTransform());
-    return t;
+    AffineTransform flat;
+    return flatTransformToWorld(&flat) ? flat : detail::affineOf(ownTransformToWorld());
 }
 
 AffineTransform Node::getWorldToNodeAffineTransform() const {
-    if (tiltedOnTheWayUp()) return detail::affineOf(inverseOf(ownTransformToWorld()));
-    return AffineTransformInvert(getNodeToWorldAffineTransform());
+    AffineTransform flat;
+    return flatTransformToWorld(&flat) ? AffineTransformInvert(flat)
+                                       : detail::affineOf(inverseOf(ownTransformToWorld()));
 }
 
 AffineTransform Node::getParentToNodeAffineTransform() const {
