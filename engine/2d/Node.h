@@ -777,17 +777,14 @@ protected:
     float _positionZ = 0;
     Mat4 _additionalTransform;
     bool _hasAdditionalTransform = false;
-    // The rotation: the turns about x and y and the rotational skews, whose
-    // common value is the turn about z. The quaternion is the one given, or
-    // made from the angles when read while stale. How the node turns is
-    // noted as the angles are set: the transform of a node that turns in
-    // the plane alone costs one test more than the 2-D arithmetic.
+    // The rotation in the plane: the rotational skews, whose common value is
+    // the turn about z. How the node turns is noted as its angles are set:
+    // the transform of a node that turns in the plane alone costs one test
+    // more than the 2-D arithmetic. (The turns about x and y lie with the
+    // fields a frame seldom reads, below.)
     enum class Turn : unsigned char { InPlane, SkewedInPlane, Tilted };
-    float _rotationX = 0, _rotationY = 0;
     float _rotationSkewX = 0, _rotationSkewY = 0;
     Turn _turn = Turn::InPlane;
-    mutable bool _rotationQuatStale = false;
-    mutable Quaternion _rotationQuat;
     RefPtr<PhysicsBody> _physicsBody;
     // The nodes holding a body at this node and below (by their parents,
     // whatever list holds them): where it is 0, a transform change has no
@@ -834,6 +831,11 @@ protected:
     RefPtr<ActionManager> _actionManager;
     RefPtr<EventDispatcher> _eventDispatcher;
 
+    // The turns about x and y, and the quaternion: the one given, or made
+    // from the angles when read while stale.
+    float _rotationX = 0, _rotationY = 0;
+    mutable bool _rotationQuatStale = false;
+    mutable Quaternion _rotationQuat;
     float _scaleZ = 1;
     Vec2 _normalizedPosition;
     bool _opacityModifyRGB = false;
