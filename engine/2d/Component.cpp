@@ -22,6 +22,7 @@ bool ComponentContainer::add(Component* component) {
     _components.emplace_back(component);
     component->setOwner(_owner);
     component->onAdd();
+    if (_owner->isRunning() && component->getOwner() == _owner) component->onEnter();
     return true;
 }
 
@@ -56,7 +57,16 @@ void ComponentContainer::update(float delta) {
         if (c->isEnabled()) c->update(delta);
 }
 
+void ComponentContainer::tellEach(void (Component::*step)()) {
+    // Held: a component may remove itself or another; one removed meanwhile
+    // is not told.
+    const std::vector<RefPtr<Component>> current(_components.begin(), _components.end());
+    for (Component* c : current)
+        if (c->getOwner() == _owner) (c->*step)();
+}
+
 void ComponentContainer::detach(Component* component) {
+    if (_owner->isRunning()) component->onExit();
     component->onRemove();
     component->setOwner(nullptr);
 }

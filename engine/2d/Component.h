@@ -1,5 +1,6 @@
 // A named, switchable part of a node: the node owns it by name and calls it
-// when it is added, removed and updated.
+// when it is added, removed and updated, and as the node goes on and off the
+// stage.
 #pragma once
 
 #include <string>
@@ -21,6 +22,11 @@ public:
     virtual bool init() { return true; }
     virtual void onAdd() {}
     virtual void onRemove() {}
+    // The owner went on the stage, or off it; a component added to a node
+    // on the stage hears onEnter after onAdd, one removed from it onExit
+    // before onRemove.
+    virtual void onEnter() {}
+    virtual void onExit() {}
     virtual void update(float /*delta*/) {}
 
     virtual bool isEnabled() const { return _enabled; }
@@ -56,9 +62,18 @@ public:
     bool remove(Component* component);
     void removeAll();
     void update(float delta);
+    // The owner went on the stage, or off it: each component hears it.
+    void onEnter() {
+        if (!_components.empty()) tellEach(&Component::onEnter);
+    }
+    void onExit() {
+        if (!_components.empty()) tellEach(&Component::onExit);
+    }
 
 private:
     void detach(Component* component);
+    // Calls `step` on each component present when the call began.
+    void tellEach(void (Component::*step)());
 
     Node* _owner;  // tree link: the node this container is a member of, inside whose life it lives
     std::vector<RefPtr<Component>> _components;

@@ -142,7 +142,10 @@ public:
     virtual float getPositionX() const { return _position.x; }
     virtual void setPositionY(float y) { setPosition(Vec2(_position.x, y)); }
     virtual float getPositionY() const { return _position.y; }
-    virtual void setPositionZ(float z) { _positionZ = z; }
+    virtual void setPositionZ(float z) {
+        _positionZ = z;
+        transformChanged();
+    }
     virtual float getPositionZ() const { return _positionZ; }
     virtual void setAnchorPoint(const Vec2& anchorPoint);
     virtual const Vec2& getAnchorPoint() const { return _anchorPoint; }
@@ -169,11 +172,15 @@ public:
         transformChanged();
     }
     virtual float getScaleY() const { return _scaleY; }
+    // The turn in the plane, clockwise in degrees: the 3-D rotation's turn
+    // about z, both rotation skews at once (getRotation reads the x one).
     virtual void setRotation(float degrees) {
-        _rotation = degrees;
+        _rotationSkewX = _rotationSkewY = degrees;
+        if (_turn == Turn::SkewedInPlane) _turn = Turn::InPlane;  // a tilted node stays tilted
+        _rotationQuatStale = true;
         transformChanged();
     }
-    virtual float getRotation() const { return _rotation; }
+    virtual float getRotation() const { return _rotationSkewX; }
     virtual void setSkewX(float skewX) {
         _skewX = skewX;
         transformChanged();
@@ -215,8 +222,8 @@ public:
     virtual bool isCascadeColorEnabled() const { return _cascadeColorEnabled; }
 
     // A transform applied after the node's own; kept for the scripts that
-    // set it (the stand-in's space conversions leave it out). A null matrix
-    // clears it.
+    // set it (the stand-in's transforms and space conversions leave it out).
+    // A null matrix clears it.
     virtual void setAdditionalTransform(const Mat4* additionalTransform);
     virtual void setAdditionalTransform(const AffineTransform& additionalTransform);
     const Mat4& getAdditionalTransform() const { return _additionalTransform; }
@@ -232,11 +239,24 @@ public:
     PhysicsBody* getPhysicsBody() const { return _physicsBody; }
     // The body leaves its world; the node keeps it.
     void removeFromPhysicsWorld();
-    // The 3-D rotation as a quaternion, kept as given.
-    virtual void setRotationQuat(const Quaternion& quat) { _rotationQuat = quat; }
-    virtual Quaternion getRotationQuat() const { return _rotationQuat; }
+    // The 3-D rotation as a quaternion. One given here is kept as given and
+    // turns the node as its normalised form does (a zero one is no turn);
+    // the angles read back are its turns about x, then y, then z. One read
+    // after the angles were set is made from them: the turns about x and y,
+    // and about z unless the rotation skews differ (a skew is no rotation).
+    virtual void setRotationQuat(const Quaternion& quat);
+    virtual Quaternion getRotationQuat() const;
 
-    // Space conversion (2-D: anchor, position, scale, rotation, skew).
+    // Space conversion. A node's transform to its parent's space moves it
+    // to its position (z included), turns it by its rotation (about x, then
+    // y, then z; the turn in the plane skewed by the rotation skews) and
+    // scales it by its scale (z included) and skew, all about its anchor.
+    // The conversions of points compose these through the parents (the
+    // custom and additional transforms left out), a point of the plane
+    // being (x, y, 0); the matrix forms compose the custom transform too. A
+    // node that is not turned about x or y, and every node above it, keeps
+    // to the 2-D arithmetic: z and scale z only fill the matrices' third
+    // row and column.
     virtual AffineTransform getNodeToParentAffineTransform() const;
     virtual AffineTransform getNodeToWorldAffineTransform() const;
     virtual AffineTransform getWorldToNodeAffineTransform() const;
@@ -356,22 +376,29 @@ public:
     // set, with the engine's defaults.
     void updateDisplayedOpacity(uint8_t parentOpacity);
     virtual void updateDisplayedColor(const Color3B& parentColor);
+    // The rotational skews, clockwise in degrees: X leans the node's y axis
+    // (a horizontal skew), Y turns its x axis; equal, they are a rotation.
     virtual void setRotationSkewX(float degrees) {
         _rotationSkewX = degrees;
-        transformChanged();
+        rotationChanged();
     }
     virtual float getRotationSkewX() const { return _rotationSkewX; }
     virtual void setRotationSkewY(float degrees) {
         _rotationSkewY = degrees;
-        transformChanged();
+        rotationChanged();
     }
     virtual float getRotationSkewY() const { return _rotationSkewY; }
-    virtual void setScaleZ(float scaleZ) { _scaleZ = scaleZ; }
+    virtual void setScaleZ(float scaleZ) {
+        _scaleZ = scaleZ;
+        transformChanged();
+    }
     virtual float getScaleZ() const { return _scaleZ; }
     virtual void setPosition3D(const Vec3& position);
     virtual Vec3 getPosition3D() const { return Vec3(_position.x, _position.y, _positionZ); }
-    virtual void setRotation3D(const Vec3& rotation) { _rotation3D = rotation; }
-    virtual Vec3 getRotation3D() const { return _rotation3D; }
+    // The turns about x and y (counter-clockwise looking down the axis, in
+    // degrees) and the turn in the plane (clockwise, as setRotation).
+    virtual void setRotation3D(const Vec3& rotation);
+    virtual Vec3 getRotation3D() const { return Vec3(_rotationX, _rotationY, _rotationSkewX); }
     virtual void setNormalizedPosition(const Vec2& position) { _normalizedPosition = position; }
     virtual const Vec2& getNormalizedPosition() const { return _normalizedPosition; }
     virtual void setOpacityModifyRGB(bool value) { _opacityModifyRGB = value; }
@@ -580,9 +607,40 @@ protected:
         _transformDirty = true;
         if (_bodiesBelow) bodiesMoved();
     }
+    // Every change to the node's angles comes here: how it turns is noted,
+    // and the quaternion is made from the angles when it is next read.
+    void rotationChanged() {
+        noteTurn();
+        _rotationQuatStale = true;
+        transformChanged();
+    }
+    void noteTurn() {
+        _turn = _rotationX != 0 || _rotationY != 0 ? Turn::Tilted
+                : _rotationSkewX != _rotationSkewY ? Turn::SkewedInPlane
+                                                   : Turn::InPlane;
+    }
     // Tells each body of this node and of the nodes below it that its node
     // moved (PhysicsBody::nodeMoved), going down only where bodies are.
     void bodiesMoved();
+
+    // Turned about x or y: the node's transform leaves the plane, and the
+    // transforms through it take the 3-D arithmetic.
+    bool isTilted() const { return _turn == Turn::Tilted; }
+    // The 2-D transform of a node turned in the plane, its x axis to
+    // (xCos, xSin) and its y axis to (-ySin, yCos) before its scale and
+    // skew; and that of a node skewed rotationally or tilted.
+    AffineTransform planeTransform(float xCos, float xSin, float yCos, float ySin) const;
+    AffineTransform turnedAffineTransform() const;
+    // The transform to the parent's space made from the node's own state
+    // (neither the custom nor the additional transform), and its product
+    // through the parents: what the conversions of points compose.
+    Mat4 ownTransform() const;
+    Mat4 ownTransformToWorld() const;
+    // That product's 2-D form in `flat`, as the 2-D transforms compose it,
+    // while no node on the way up is tilted; false when one is.
+    bool flatTransformToWorld(AffineTransform* flat) const;
+    // The turn a tilted node's transform takes (see getRotationQuat).
+    Mat4 tiltedTurn() const;
     // The counts of bodies below (_bodiesBelow) of `from` and the nodes
     // above it lose this node's, and those of `to` and above gain them:
     // this node changes parent.
@@ -727,7 +785,14 @@ protected:
     float _positionZ = 0;
     Mat4 _additionalTransform;
     bool _hasAdditionalTransform = false;
-    Quaternion _rotationQuat;
+    // The rotation in the plane: the rotational skews, whose common value is
+    // the turn about z. How the node turns is noted as its angles are set:
+    // the transform of a node that turns in the plane alone costs one test
+    // more than the 2-D arithmetic. (The turns about x and y lie with the
+    // fields a frame seldom reads, below.)
+    enum class Turn : unsigned char { InPlane, SkewedInPlane, Tilted };
+    float _rotationSkewX = 0, _rotationSkewY = 0;
+    Turn _turn = Turn::InPlane;
     RefPtr<PhysicsBody> _physicsBody;
     // The nodes holding a body at this node and below (by their parents,
     // whatever list holds them): where it is 0, a transform change has no
@@ -737,7 +802,6 @@ protected:
     Vec2 _anchorPointInPoints;
     Size _contentSize;
     float _scaleX = 1, _scaleY = 1;
-    float _rotation = 0;
     float _skewX = 0, _skewY = 0;
     bool _ignoreAnchorPointForPosition = false;
     bool _transformDirty = true;
@@ -775,9 +839,12 @@ protected:
     RefPtr<ActionManager> _actionManager;
     RefPtr<EventDispatcher> _eventDispatcher;
 
-    float _rotationSkewX = 0, _rotationSkewY = 0;
+    // The turns about x and y, and the quaternion: the one given, or made
+    // from the angles when read while stale.
+    float _rotationX = 0, _rotationY = 0;
+    mutable bool _rotationQuatStale = false;
+    mutable Quaternion _rotationQuat;
     float _scaleZ = 1;
-    Vec3 _rotation3D;
     Vec2 _normalizedPosition;
     bool _opacityModifyRGB = false;
     unsigned short _cameraMask = 1;
@@ -809,15 +876,21 @@ public:
     // The stand-in has no renderer: rendering visits the scene.
     virtual void render(Renderer* /*renderer*/) { visit(); }
 
-    // A scene made with physics owns a 2-D physics world, which steps with
-    // the director's frames and goes with the scene. Without the 3-D physics
-    // module there is no 3-D world, and the debug cameras are only kept.
+    // A scene made with physics owns a 2-D physics world and a 3-D one,
+    // which step with the director's frames, the 3-D one after the 2-D one,
+    // and go with the scene. The 3-D world is made when first asked for,
+    // so a scene whose scripts use only the 2-D physics, or none, never
+    // opens Bullet's module; a 3-D physics component on a node of the scene
+    // asks for it as the node goes on the stage, and its object joins the
+    // world then and leaves it as the node leaves. Without the 3-D physics
+    // module there is no 3-D world. The debug cameras are only kept.
     static Scene* createWithPhysics();
     bool initWithPhysics();
     PhysicsWorld* getPhysicsWorld() const { return _physicsWorld; }
-    // The director's frame for the physics world, if any.
+    // The director's frame for the physics worlds there are.
     void stepPhysics(float delta);
-    Physics3DWorld* getPhysics3DWorld() const { return nullptr; }
+    // Null for a scene made without physics, or without the module.
+    Physics3DWorld* getPhysics3DWorld();
     void setPhysics3DDebugCamera(Camera* camera);
     void setNavMeshDebugCamera(Camera* camera);
     // The scene holds its navigation mesh (null for none) and, while it is
@@ -829,6 +902,7 @@ public:
 private:
     friend class Camera;
     void destroyPhysicsWorld();
+    void stepPhysics3D(float delta);
 
     bool _cameraOrderDirty = true;
     RefPtr<Camera> _defaultCamera;
@@ -836,6 +910,8 @@ private:
     RefPtr<Camera> _navMeshDebugCamera;    // kept as given
     RefPtr<NavMesh> _navMesh;
     PhysicsWorld* _physicsWorld = nullptr;  // owning: a plain object the scene deletes as it goes
+    bool _madeWithPhysics = false;
+    RefPtr<Physics3DWorld> _physics3DWorld;  // made on first use
     // The cameras naming this scene (not retained); told when it goes.
     std::vector<Camera*> _cameras;
 };

@@ -30,5 +30,11 @@ inline Mat4 matrixOf(const AffineTransform& t) {
     return m;
 }
 
+// What a matrix does to the plane's points (x, y, 0, 1), read back as x
+// and y: its 2-D affine part.
+inline AffineTransform affineOf(const Mat4& m) {
+    return AffineTransform{m.m[0], m.m[1], m.m[4], m.m[5], m.m[12], m.m[13]};
+}
+
 }  // namespace detail
 }  // namespace veng

@@ -133,6 +133,7 @@ void Node::onEnter() {
     // A child's handler took this node off before it entered: it never did.
     if (_lifeSteps != step) return;
     if (_physicsBody) joinScenePhysicsWorld();
+    _components.onEnter();
     resume();
     startStageWork();
     // The exit is owed still (refused again): its handler, which has not
@@ -181,6 +182,7 @@ void Node::onExit() {
     stopStageWork();
     _running = false;
     removeFromPhysicsWorld();
+    _components.onExit();
     exitChildren(_children, step);
     // A handler put this node back meanwhile (its enter told the exit), or
     // its handler never heard its enter.

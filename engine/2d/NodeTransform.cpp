@@ -1,13 +1,55 @@
-// The 2-D transform: position, anchor, size, the additional transform,
-// and the conversions between a node's space, its parent's and the world's.
+// The transform: position (z included), anchor, size, rotation, scale and
+// skew, the additional and custom transforms, and the conversions between a
+// node's space, its parent's and the world's, in their 2-D and matrix forms.
 #include "engine/2d/Node.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/2d/NodeInternals.h"
 #include "engine/base/Touch.h"
 
 namespace veng {
+
+namespace {
+
+constexpr float kDegToRad = 0.017453292519943295f;
+constexpr double kRadToDeg = 57.295779513082323;
+
+// Whether `m` keeps the plane's x and y apart from z, as the transforms of
+// nodes that are not tilted do: its 2-D part is then a transform of its own.
+bool keepsThePlane(const Mat4& m) {
+    return m.m[2] == 0 && m.m[3] == 0 && m.m[6] == 0 && m.m[7] == 0 && m.m[8] == 0 && m.m[9] == 0 &&
+           m.m[11] == 0 && m.m[15] == 1;
+}
+
+// The inverse of a transform. One that keeps the plane is inverted as its
+// 2-D part, with z apart, so a flat node's answer is the 2-D inverse it has
+// always been (and a z scale of 0 leaves z as it is). One that has no 3-D
+// inverse (a tilted node of scale z 0) answers its plane's part inverted.
+Mat4 inverseOf(const Mat4& m) {
+    Mat4 inverse;
+    if (!keepsThePlane(m)) {
+        if (m.invert(&inverse)) return inverse;
+        return detail::matrixOf(AffineTransformInvert(detail::affineOf(m)));
+    }
+    inverse = detail::matrixOf(AffineTransformInvert(detail::affineOf(m)));
+    if (m.m[10] != 0 && (m.m[10] != 1 || m.m[14] != 0)) {
+        inverse.m[10] = 1 / m.m[10];
+        inverse.m[14] = -m.m[14] / m.m[10];
+    }
+    return inverse;
+}
+
+// The unit quaternion of the turn `q` gives; a zero or unreadable one is
+// no turn.
+Quaternion unitTurn(const Quaternion& q) {
+    const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    if (!(length > 0) || !std::isfinite(length)) return Quaternion();
+    return Quaternion(q.x / length, q.y / length, q.z / length, q.w / length);
+}
+
+}  // namespace
 
 void Node::setPosition(const Vec2& position) {
     _position = position;
@@ -17,6 +59,11 @@ void Node::setPosition(const Vec2& position) {
 void Node::getPosition(float* x, float* y) const {
     if (x) *x = _position.x;
     if (y) *y = _position.y;
+}
+
+void Node::setPosition3D(const Vec3& position) {
+    _positionZ = position.z;
+    setPosition(Vec2(position.x, position.y));
 }
 
 void Node::setAnchorPoint(const Vec2& anchorPoint) {
@@ -31,6 +78,48 @@ void Node::setContentSize(const Size& contentSize) {
     transformChanged();
 }
 
+void Node::setRotation3D(const Vec3& rotation) {
+    _rotationX = rotation.x;
+    _rotationY = rotation.y;
+    _rotationSkewX = _rotationSkewY = rotation.z;
+    rotationChanged();
+}
+
+void Node::setRotationQuat(const Quaternion& quat) {
+    // The angles of the turn about x, then y, then z that the quaternion
+    // makes; the turn about z is clockwise, as a node turns in the plane.
+    // In double: near a quarter turn about y the sine is steep.
+    const Quaternion unit = unitTurn(quat);
+    const double x = unit.x, y = unit.y, z = unit.z, w = unit.w;
+    const double length = std::sqrt(x * x + y * y + z * z + w * w);
+    const double qx = x / length, qy = y / length, qz = z / length, qw = w / length;
+    const double aboutX = std::atan2(2 * (qw * qx + qy * qz), 1 - 2 * (qx * qx + qy * qy));
+    const double aboutY = std::asin(std::min(1.0, std::max(-1.0, 2 * (qw * qy - qz * qx))));
+    const double aboutZ = std::atan2(2 * (qw * qz + qx * qy), 1 - 2 * (qy * qy + qz * qz));
+    _rotationX = static_cast<float>(aboutX * kRadToDeg);
+    _rotationY = static_cast<float>(aboutY * kRadToDeg);
+    _rotationSkewX = _rotationSkewY = static_cast<float>(0 - aboutZ * kRadToDeg);  // no turn reads 0, not -0
+    noteTurn();
+    _rotationQuat = quat;
+    _rotationQuatStale = false;
+    transformChanged();
+}
+
+Quaternion Node::getRotationQuat() const {
+    if (_rotationQuatStale) {
+        // The turn about x, then y, then z (clockwise), from half angles.
+        const float aboutZ = _rotationSkewX == _rotationSkewY ? -_rotationSkewX : 0;
+        const float hx = _rotationX * kDegToRad / 2, hy = _rotationY * kDegToRad / 2,
+                    hz = aboutZ * kDegToRad / 2;
+        const float cx = std::cos(hx), sx = std::sin(hx), cy = std::cos(hy), sy = std::sin(hy);
+        const float cz = std::cos(hz), sz = std::sin(hz);
+        _rotationQuat = Quaternion(cz * cy * sx - sz * sy * cx, cz * sy * cx + sz * cy * sx,
+                                   sz * cy * cx - cz * sy * sx, cz * cy * cx + sz * sy * sx);
+        _rotationQuatStale = false;
+    }
+    return _rotationQuat;
+}
+
 void Node::setAdditionalTransform(const Mat4* additionalTransform) {
     _hasAdditionalTransform = additionalTransform != nullptr;
     _additionalTransform = additionalTransform ? *additionalTransform : Mat4::IDENTITY;
@@ -41,8 +130,9 @@ void Node::setAdditionalTransform(const AffineTransform& t) {
     setAdditionalTransform(&m);
 }
 
-AffineTransform Node::getNodeToParentAffineTransform() const {
-    const float kDegToRad = 0.017453292519943295f;
+// Every flat node's 2-D transform is made here, inline, as it always was.
+[[gnu::always_inline]] inline AffineTransform Node::planeTransform(float xCos, float xSin, float yCos,
+                                                                   float ySin) const {
     float x = _position.x, y = _position.y;
     // Ignoring the anchor for position: the position names the bottom-left
     // corner; the anchor is still the centre of rotation and scale.
@@ -50,10 +140,7 @@ AffineTransform Node::getNodeToParentAffineTransform() const {
         x += _anchorPointInPoints.x;
         y += _anchorPointInPoints.y;
     }
-    // Rotation is clockwise in degrees, as the engine's scripts expect.
-    float radians = -_rotation * kDegToRad;
-    float c = std::cos(radians), s = std::sin(radians);
-    AffineTransform t{c * _scaleX, s * _scaleX, -s * _scaleY, c * _scaleY, x, y};
+    AffineTransform t{xCos * _scaleX, xSin * _scaleX, -ySin * _scaleY, yCos * _scaleY, x, y};
     if (_skewX != 0 || _skewY != 0) {
         AffineTransform skew{1, std::tan(_skewY * kDegToRad), std::tan(_skewX * kDegToRad), 1, 0, 0};
         t = AffineTransformConcat(skew, t);
@@ -63,16 +150,130 @@ AffineTransform Node::getNodeToParentAffineTransform() const {
     return AffineTransformConcat(toAnchor, t);
 }
 
-AffineTransform Node::getNodeToWorldAffineTransform() const {
+AffineTransform Node::getNodeToParentAffineTransform() const {
+    if (_turn != Turn::InPlane) return turnedAffineTransform();
+    // Rotation is clockwise in degrees, as the engine's scripts expect.
+    float radians = -_rotationSkewX * kDegToRad;
+    float c = std::cos(radians), s = std::sin(radians);
+    return planeTransform(c, s, c, s);
+}
+
+// Out of the flat nodes' way.
+[[gnu::noinline]] AffineTransform Node::turnedAffineTransform() const {
+    if (_turn == Turn::Tilted) return detail::affineOf(ownTransform());
+    // Skewed rotationally: Y turns the x axis, X leans the y axis.
+    const float turnX = -_rotationSkewY * kDegToRad, leanY = -_rotationSkewX * kDegToRad;
+    return planeTransform(std::cos(turnX), std::sin(turnX), std::cos(leanY), std::sin(leanY));
+}
+
+Mat4 Node::tiltedTurn() const {
+    Mat4 turn;
+    Mat4::createRotation(unitTurn(getRotationQuat()), &turn);
+    if (_rotationSkewX != _rotationSkewY) {
+        // The quaternion turns about x and y; the skewed turn in the plane
+        // comes after, as it does for a flat node.
+        const float turnX = -_rotationSkewY * kDegToRad, leanY = -_rotationSkewX * kDegToRad;
+        Mat4 plane;
+        plane.m[0] = std::cos(turnX);
+        plane.m[1] = std::sin(turnX);
+        plane.m[4] = -std::sin(leanY);
+        plane.m[5] = std::cos(leanY);
+        turn = plane * turn;
+    }
+    return turn;
+}
+
+Mat4 Node::ownTransform() const {
+    if (!isTilted()) {
+        // The 2-D transform as it stands; z is apart from it.
+        Mat4 m = detail::matrixOf(getNodeToParentAffineTransform());
+        m.m[10] = _scaleZ;
+        m.m[14] = _positionZ;
+        return m;
+    }
+    // Position, turn, scale, skew, about the anchor: the same steps as the
+    // 2-D transform, in three dimensions.
+    Mat4 m = tiltedTurn();
+    for (int row = 0; row < 3; ++row) {
+        m.m[row] *= _scaleX;
+        m.m[4 + row] *= _scaleY;
+        m.m[8 + row] *= _scaleZ;
+    }
+    if (_skewX != 0 || _skewY != 0) {
+        const float leanX = std::tan(_skewX * kDegToRad), leanY = std::tan(_skewY * kDegToRad);
+        for (int row = 0; row < 3; ++row) {
+            const float xAxis = m.m[row], yAxis = m.m[4 + row];
+            m.m[row] = xAxis + leanY * yAxis;
+            m.m[4 + row] = leanX * xAxis + yAxis;
+        }
+    }
+    Vec3 place(_position.x, _position.y, _positionZ);
+    if (_ignoreAnchorPointForPosition) {
+        place.x += _anchorPointInPoints.x;
+        place.y += _anchorPointInPoints.y;
+    }
+    const float at[3] = {place.x, place.y, place.z};
+    for (int row = 0; row < 3; ++row)
+        m.m[12 + row] = at[row] - m.m[row] * _anchorPointInPoints.x - m.m[4 + row] * _anchorPointInPoints.y;
+    return m;
+}
+
+Mat4 Node::ownTransformToWorld() const {
+    Mat4 m = ownTransform();
+    for (const Node* p = _parent; p; p = p->_parent) m = p->ownTransform() * m;
+    return m;
+}
+
+bool Node::flatTransformToWorld(AffineTransform* flat) const {
+    if (isTilted()) return false;
     AffineTransform t = getNodeToParentAffineTransform();
-    for (const Node* p = _parent; p; p = p->_parent)
+    for (const Node* p = _parent; p; p = p->_parent) {
+        if (p->isTilted()) return false;
         t = AffineTransformConcat(t, p->getNodeToParentAffineTransform());
-    return t;
+    }
+    *flat = t;
+    return true;
+}
+
+AffineTransform Node::getNodeToWorldAffineTransform() const {
+    // A tilted node on the way up brings z into x and y.
+    AffineTransform flat;
+    return flatTransformToWorld(&flat) ? flat : detail::affineOf(ownTransformToWorld());
 }
 
 AffineTransform Node::getWorldToNodeAffineTransform() const {
-    return AffineTransformInvert(getNodeToWorldAffineTransform());
+    AffineTransform flat;
+    return flatTransformToWorld(&flat) ? AffineTransformInvert(flat)
+                                       : detail::affineOf(inverseOf(ownTransformToWorld()));
 }
+
+AffineTransform Node::getParentToNodeAffineTransform() const {
+    if (isTilted()) return detail::affineOf(inverseOf(ownTransform()));
+    return AffineTransformInvert(getNodeToParentAffineTransform());
+}
+
+const Mat4& Node::getNodeToParentTransform() const {
+    if (!_customTransform) _transform = ownTransform();
+    return _transform;
+}
+
+void Node::setNodeToParentTransform(const Mat4& transform) {
+    _transform = transform;
+    _customTransform = true;
+}
+
+const Mat4& Node::getParentToNodeTransform() const {
+    _inverse = inverseOf(getNodeToParentTransform());
+    return _inverse;
+}
+
+Mat4 Node::getNodeToWorldTransform() const {
+    Mat4 m = getNodeToParentTransform();
+    for (const Node* p = _parent; p; p = p->_parent) m = p->getNodeToParentTransform() * m;
+    return m;
+}
+
+Mat4 Node::getWorldToNodeTransform() const { return inverseOf(getNodeToWorldTransform()); }
 
 Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const {
     return PointApplyAffineTransform(worldPoint, getWorldToNodeAffineTransform());
@@ -92,6 +293,11 @@ Vec2 Node::convertToWorldSpaceAR(const Vec2& nodePoint) const {
 
 Vec2 Node::convertTouchToNodeSpace(Touch* touch) const {
     return touch ? convertToNodeSpace(touch->getLocation()) : Vec2::ZERO;
+}
+
+Vec2 Node::convertTouchToNodeSpaceAR(Touch* touch) const {
+    if (!touch) return Vec2();
+    return convertToNodeSpaceAR(touch->getLocation());
 }
 
 Rect Node::getBoundingBox() const {

@@ -1,10 +1,12 @@
 // The scene at the root of a tree, with its default camera and its
-// navigation mesh (its physics world: engine/physics/NodePhysics.cpp).
+// navigation mesh (its physics worlds: engine/physics/NodePhysics.cpp and
+// engine/physics3d/ScenePhysics3D.cpp).
 #include "engine/2d/Node.h"
 
 #include "engine/2d/Camera.h"
 #include "engine/director/Director.h"
 #include "engine/navmesh/NavMesh.h"
+#include "engine/physics3d/Physics3DWorld.h"
 
 namespace veng {
 

@@ -5,6 +5,11 @@
 namespace veng {
 
 Mat4 Mat4::getInversed() const {
+    Mat4 inverse;
+    return invert(&inverse) ? inverse : *this;
+}
+
+bool Mat4::invert(Mat4* result) const {
     // The cofactor expansion; a matrix and its transpose share the algorithm,
     // so the storage order does not matter.
     const float* a = m;
@@ -42,10 +47,9 @@ Mat4 Mat4::getInversed() const {
     inv[15] = a[0] * a[5] * a[10] - a[0] * a[6] * a[9] - a[4] * a[1] * a[10] + a[4] * a[2] * a[9] +
               a[8] * a[1] * a[6] - a[8] * a[2] * a[5];
     const float det = a[0] * inv[0] + a[1] * inv[4] + a[2] * inv[8] + a[3] * inv[12];
-    if (det == 0 || !std::isfinite(det)) return *this;
-    Mat4 result;
-    for (int i = 0; i < 16; ++i) result.m[i] = inv[i] / det;
-    return result;
+    if (det == 0 || !std::isfinite(det)) return false;
+    for (int i = 0; i < 16; ++i) result->m[i] = inv[i] / det;
+    return true;
 }
 
 void Mat4::transformVector(const Vec4& v, Vec4* dst) const {

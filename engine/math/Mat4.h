@@ -67,6 +67,9 @@ public:
 
     // The inverse; a matrix that has none is given back as it is.
     Mat4 getInversed() const;
+    // The inverse in `result`; false, with `result` left as it was, for a
+    // matrix that has none.
+    bool invert(Mat4* result) const;
     // The matrix times the column vector (x, y, z, w).
     void transformVector(const Vec4& v, Vec4* dst) const;
     void transformVector(float x, float y, float z, float w, Vec3* dst) const;

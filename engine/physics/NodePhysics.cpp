@@ -87,6 +87,7 @@ Scene* Scene::createWithPhysics() {
 
 bool Scene::initWithPhysics() {
     setContentSize(Director::getInstance()->getWinSize());
+    _madeWithPhysics = true;  // the 3-D world comes when asked for, Chipmunk or not
     if (!_physicsWorld) {
         if (!chipmunk::loadChipmunk()) return false;  // a scene without a physics world
         _physicsWorld = new PhysicsWorld(this);
@@ -96,6 +97,7 @@ bool Scene::initWithPhysics() {
 
 void Scene::stepPhysics(float delta) {
     if (_physicsWorld) _physicsWorld->update(delta);
+    if (_physics3DWorld) stepPhysics3D(delta);
 }
 
 void Scene::destroyPhysicsWorld() {

@@ -4,6 +4,7 @@
 
 #include "engine/physics3d/BulletModule.h"
 #include "engine/physics3d/BulletSupport.h"
+#include "engine/physics3d/Physics3DComponent.h"
 #include "engine/physics3d/Physics3DConstraint.h"
 #include "engine/physics3d/Physics3DShape.h"
 #include "engine/physics3d/Physics3DWorld.h"
@@ -12,6 +13,9 @@ namespace veng {
 
 void Physics3DObject::setPhysicsWorld(Physics3DWorld* world) { _world = world; }
 Physics3DWorld* Physics3DObject::getPhysicsWorld() const { return _world.get(); }
+
+void Physics3DObject::setComponent(Physics3DComponent* component) { _component = component; }
+Physics3DComponent* Physics3DObject::getComponent() const { return _component.get(); }
 
 Physics3DRigidBody::Physics3DRigidBody() {
     _type = PhysicsObjType::RIGID_BODY;

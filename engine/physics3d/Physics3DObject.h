@@ -17,6 +17,7 @@ class btCollisionObject;
 
 namespace veng {
 
+class Physics3DComponent;
 class Physics3DConstraint;
 class Physics3DObject;
 class Physics3DWorld;
@@ -63,6 +64,12 @@ public:
     // The Bullet object the world adds; null for none.
     virtual btCollisionObject* collisionObject() const { return nullptr; }
 
+    // The component that ties the object to a node, the last one given it
+    // (not retained; null once it goes or takes another object): each step
+    // of the object's world syncs the two as the component's flag says.
+    void setComponent(Physics3DComponent* component);
+    Physics3DComponent* getComponent() const;
+
 protected:
     Physics3DObject() = default;
 
@@ -72,6 +79,7 @@ protected:
 private:
     void* _userData = nullptr;
     WeakPointer<Physics3DWorld> _world;
+    WeakPointer<Physics3DComponent> _component;
     CollisionCallbackFunc _collisionCallback;
 };
 

@@ -8,6 +8,7 @@
 #include "engine/base/RefPtr.h"
 #include "engine/physics3d/BulletModule.h"
 #include "engine/physics3d/BulletSupport.h"
+#include "engine/physics3d/Physics3DComponent.h"
 #include "engine/physics3d/Physics3DConstraint.h"
 #include "engine/physics3d/Physics3DObject.h"
 
@@ -113,9 +114,41 @@ void Physics3DWorld::removeAllPhysics3DConstraints() {
     }
 }
 
+namespace {
+
+// How many nodes lie above `node`.
+size_t depthOf(const Node* node) {
+    size_t depth = 0;
+    for (const Node* parent = node->getParent(); parent; parent = parent->getParent()) ++depth;
+    return depth;
+}
+
+}  // namespace
+
+std::vector<RefPtr<Physics3DComponent>> Physics3DWorld::componentsOnNodes() const {
+    std::vector<RefPtr<Physics3DComponent>> components;
+    for (Physics3DObject* object : _objects) {
+        Physics3DComponent* component = object->getComponent();
+        if (component && component->getPhysics3DObject() == object && component->getOwner())
+            components.emplace_back(component);
+    }
+    return components;
+}
+
 void Physics3DWorld::stepSimulate(float dt) {
     if (!std::isfinite(dt) || dt < 0) return;
+    // No script runs from here to the collision reports: the list stands.
+    std::vector<RefPtr<Physics3DComponent>> components = componentsOnNodes();
+    for (Physics3DComponent* component : components) component->syncBeforeStep();
     _world->stepSimulation(dt);
+    // A node is placed in its parent's space: a parent whose body moves it
+    // goes first.
+    std::vector<std::pair<size_t, Physics3DComponent*>> byDepth;
+    for (Physics3DComponent* component : components)
+        byDepth.emplace_back(depthOf(component->getOwner()), component);
+    std::stable_sort(byDepth.begin(), byDepth.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& entry : byDepth) entry.second->syncAfterStep();
     if (needCollisionChecking()) collisionChecking();
 }
 

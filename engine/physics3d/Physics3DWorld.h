@@ -1,6 +1,7 @@
 // The 3-D physics world over a Bullet discrete dynamics world. It retains
-// the objects and constraints it holds; stepping it reports the contacts of
-// objects that have a collision callback.
+// the objects and constraints it holds; stepping it syncs the objects tied to
+// nodes with their nodes and reports the contacts of objects that have a
+// collision callback.
 #pragma once
 
 #include <vector>
@@ -15,6 +16,7 @@ class btDiscreteDynamicsWorld;
 
 namespace veng {
 
+class Physics3DComponent;
 class Renderer;
 
 class Physics3DWorld : public Ref {
@@ -45,8 +47,12 @@ public:
     void removeAllPhysics3DConstraints();
 
     // Advances the world by `dt` seconds (in fixed steps of 1/60 s, at most
-    // one per call); a negative or non-finite time does nothing. Then
-    // reports collisions when an object asks for them.
+    // one per call); a negative or non-finite time does nothing. The objects
+    // tied to nodes by components (Physics3DObject::getComponent) are synced
+    // with their nodes by their components' flags: bodies put where their
+    // nodes stand before the step, nodes put where their bodies are after
+    // it, each node after the nodes above it. Then reports collisions when
+    // an object asks for them.
     void stepSimulate(float dt);
     // Whether an object of the world has a collision callback.
     bool needCollisionChecking() const;
@@ -69,6 +75,10 @@ public:
     btDiscreteDynamicsWorld* getDynamicsWorld() const { return _world; }
 
 private:
+    // The components that tie the world's objects to nodes, each held for
+    // the step.
+    std::vector<RefPtr<Physics3DComponent>> componentsOnNodes() const;
+
     btDiscreteDynamicsWorld* _world = nullptr;  // with its dispatcher, broadphase and solver
     std::vector<RefPtr<Physics3DObject>> _objects;
     std::vector<RefPtr<Physics3DConstraint>> _constraints;

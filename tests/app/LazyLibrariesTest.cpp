@@ -105,6 +105,22 @@ const char* const kDropABox =
     "world:addPhysics3DObject(body) world:stepSimulate(1 / 60) "
     "return string.format('%.3f', body:getLinearVelocity().y)";
 
+// A Lua function of a client's script: mapped(sonames) counts the libraries
+// of the list that the process has mapped.
+const char* const kMappedLibraries = R"LUA(
+local function mapped(sonames)
+  local maps = io.open("/proc/self/maps") local text = maps:read("*a") maps:close()
+  local count = 0
+  for _, soname in ipairs(sonames) do
+    if text:find("/" .. soname, 1, true) then count = count + 1 end
+  end
+  return count
+end
+)LUA";
+
+// The 3-D physics' module and the Bullet libraries it links.
+#define BULLET_LIBRARIES VENG_BULLET_MODULE, VENG_BULLET_SONAMES
+
 // A subsystem's libraries and a first use of it.
 struct LazySubsystem {
     std::vector<std::string> sonames;
@@ -142,7 +158,7 @@ const LazySubsystem kLazySubsystems[] = {
      kWalkTheFloor,
      "cc.NavMesh true"},
     // The 3-D physics: our module and the Bullet libraries it links.
-    {{VENG_BULLET_MODULE, VENG_BULLET_SONAMES}, kDropABox, "-0.163"},
+    {{BULLET_LIBRARIES}, kDropABox, "-0.163"},
 };
 
 // Copies the client to `program` as it is delivered: with a run path of only
@@ -192,15 +208,7 @@ TEST(LazyLibrariesTest, LoadedInTheRunningClientWhenAScriptFirstUsesThem) {
     ASSERT_NE(silent.port(), 0);
     // Each use notes how many of the subsystem's libraries were mapped
     // before, what the subsystem answered, and how many are mapped after.
-    std::string main = "silent_port = " + std::to_string(silent.port()) + R"LUA(
-local function mapped(sonames)
-  local maps = io.open("/proc/self/maps") local text = maps:read("*a") maps:close()
-  local count = 0
-  for _, soname in ipairs(sonames) do
-    if text:find("/" .. soname, 1, true) then count = count + 1 end
-  end
-  return count
-end
+    std::string main = "silent_port = " + std::to_string(silent.port()) + kMappedLibraries + R"LUA(
 local out = io.open(CFileTools:getWorkDir() .. "uses.txt", "w")
 local function use(sonames, chunk)
   local before = mapped(sonames)
@@ -224,6 +232,43 @@ end
     ASSERT_TRUE(client.waitExit(60s)) << client.output();
     EXPECT_EQ(client.exitCode(), 0) << client.output();
     EXPECT_EQ(readFile(work.file("uses.txt")), expected) << client.output();
+}
+
+// A scene made with physics whose script uses the 2-D physics alone runs
+// its frames, bodies falling, without Bullet's module: the scene's 3-D world
+// is made, and the module opened, when the script first asks for it.
+TEST(LazyLibrariesTest, ASceneMadeWithPhysicsOpensBulletOnlyWhenItsThreeDWorldIsAskedFor) {
+    const std::vector<std::string> bullet = {BULLET_LIBRARIES};
+    TempDir work, lock;
+    std::string main = "local bullet = {";
+    for (const std::string& soname : bullet) main += "'" + soname + "', ";
+    main += std::string("}") + kMappedLibraries + R"LUA(
+local scene = cc.Scene:createWithPhysics()
+local node = cc.Node:create() node:setPosition(100, 400)
+node:setPhysicsBody(cc.PhysicsBody:createCircle(10)) scene:addChild(node)
+local director = cc.Director:getInstance()
+if director:getRunningScene() then director:replaceScene(scene) else director:runWithScene(scene) end
+local scheduler, frames, id = director:getScheduler(), 0
+id = scheduler:scheduleScriptFunc(function()
+  frames = frames + 1
+  if frames < 10 then return end
+  scheduler:unscheduleScriptEntry(id)
+  local out = io.open(CFileTools:getWorkDir() .. "uses.txt", "w")
+  out:write(mapped(bullet), " ", tostring(node:getPositionY() < 400), " ")
+  local world = scene:getPhysics3DWorld()
+  out:write(tolua.type(world), " ", mapped(bullet), "\n")
+  out:close() os.exit(0)
+end, 0, false)
+)LUA";
+    writeFile(work.file("platform/main.lua"), main);
+
+    ClientProcess client(work.path(), lock.path());
+    ASSERT_TRUE(client.started());
+    ASSERT_TRUE(client.waitExit(60s)) << client.output();
+    EXPECT_EQ(client.exitCode(), 0) << client.output();
+    EXPECT_EQ(readFile(work.file("uses.txt")),
+              "0 true cc.Physics3DWorld " + std::to_string(bullet.size()) + "\n")
+        << client.output();
 }
 
 // A module the engine opens, and a first use of the subsystem with its
