@@ -49,6 +49,18 @@ Quaternion unitTurn(const Quaternion& q) {
     return Quaternion(q.x / length, q.y / length, q.z / length, q.w / length);
 }
 
+// Where a rotational skew takes the node's axes in the plane, clockwise in
+// degrees: Y turns the x axis to (xCos, xSin), X leans the y axis to
+// (-ySin, yCos).
+struct SkewedAxes {
+    float xCos, xSin, yCos, ySin;
+};
+
+SkewedAxes skewedAxes(float rotationSkewX, float rotationSkewY) {
+    const float turnX = -rotationSkewY * kDegToRad, leanY = -rotationSkewX * kDegToRad;
+    return {std::cos(turnX), std::sin(turnX), std::cos(leanY), std::sin(leanY)};
+}
+
 }  // namespace
 
 void Node::setPosition(const Vec2& position) {
@@ -161,9 +173,8 @@ AffineTransform Node::getNodeToParentAffineTransform() const {
 // Out of the flat nodes' way.
 [[gnu::noinline]] AffineTransform Node::turnedAffineTransform() const {
     if (_turn == Turn::Tilted) return detail::affineOf(ownTransform());
-    // Skewed rotationally: Y turns the x axis, X leans the y axis.
-    const float turnX = -_rotationSkewY * kDegToRad, leanY = -_rotationSkewX * kDegToRad;
-    return planeTransform(std::cos(turnX), std::sin(turnX), std::cos(leanY), std::sin(leanY));
+    const SkewedAxes axes = skewedAxes(_rotationSkewX, _rotationSkewY);
+    return planeTransform(axes.xCos, axes.xSin, axes.yCos, axes.ySin);
 }
 
 Mat4 Node::tiltedTurn() const {
@@ -172,12 +183,12 @@ Mat4 Node::tiltedTurn() const {
     if (_rotationSkewX != _rotationSkewY) {
         // The quaternion turns about x and y; the skewed turn in the plane
         // comes after, as it does for a flat node.
-        const float turnX = -_rotationSkewY * kDegToRad, leanY = -_rotationSkewX * kDegToRad;
+        const SkewedAxes axes = skewedAxes(_rotationSkewX, _rotationSkewY);
         Mat4 plane;
-        plane.m[0] = std::cos(turnX);
-        plane.m[1] = std::sin(turnX);
-        plane.m[4] = -std::sin(leanY);
-        plane.m[5] = std::cos(leanY);
+        plane.m[0] = axes.xCos;
+        plane.m[1] = axes.xSin;
+        plane.m[4] = -axes.ySin;
+        plane.m[5] = axes.yCos;
         turn = plane * turn;
     }
     return turn;
