@@ -1,7 +1,7 @@
 // The ui widgets' sizes from their images, from Lua: images from files and
 // from an atlas's frames (plain, trimmed, stored turned), given at creation
 // or later, with the widgets adapting to them or keeping the size set, and
-// with nine-slice on.
+// with nine-slice on; the scale-nine sprite's preferred size and insets.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -242,6 +242,40 @@ TEST_F(WidgetImageSizesTest, AnImageIsReadOnceHoweverManyWidgetsShowIt) {
     EXPECT_EQ("120x50 120x50, 120x50 120x50, true",
               run("local i, c = make.ImageView('btn.png', FILE), make.CheckBox('btn.png', FILE)\n"
                   "return sizes(i), sizes(c), rawequal(cache:getTextureForKey('btn.png'), texture)"));
+}
+
+TEST_F(WidgetImageSizesTest, AScaleNineSpritesPreferredSizeIsItsSizeAndItsInsetsMeasureItsCapInsets) {
+    expectTable({
+        {"local s = ccui.Scale9Sprite:create('btn.png', {x = 12, y = 8, width = 90, height = 30})\n"
+         "local made = size(s:getPreferredSize()) .. ' ' .. size(s:getContentSize())\n"
+         "s:setPreferredSize({width = 300, height = 100}) local preferred = size(s:getContentSize())\n"
+         "s:setContentSize({width = 240, height = 80})\n"
+         "return made, preferred, size(s:getPreferredSize())",
+         "120x50 120x50, 300x100, 240x80"},
+        {"local function insets(s) return s:getInsetLeft() .. ' ' .. s:getInsetTop() .. ' ' .. "
+         "s:getInsetRight() .. ' ' .. s:getInsetBottom() end\n"
+         "local function caps(s) local r = s:getCapInsets() "
+         "return r.x .. ',' .. r.y .. ',' .. r.width .. 'x' .. r.height end\n"
+         "local s = ccui.Scale9Sprite:create('btn.png', {x = 12, y = 8, width = 90, height = 30})\n"
+         "local out = {insets(s)}\n"
+         "s:setInsetRight(20) out[#out + 1] = caps(s)\n"
+         "s:setInsetTop(10) out[#out + 1] = caps(s)\n"
+         "s:setInsetLeft(2) out[#out + 1] = caps(s)\n"
+         "s:setInsetBottom(5) out[#out + 1] = caps(s) .. ' ' .. insets(s)\n"
+         "s:setCapInsets({x = 12, y = 8, width = 90, height = 30}) out[#out + 1] = insets(s)\n"
+         "s:setPreferredSize({width = 300, height = 100}) out[#out + 1] = insets(s)\n"
+         "return table.concat(out, ', ')",
+         "12 8 18 12, 12,8,88x30, 12,10,88x28, 2,10,98x28, 2,10,98x35 2 10 20 5, 12 8 18 12, 12 8 18 12"},
+        // A frame's insets measure its original image, however the atlas trims or turns it.
+        {"local out = {}\n"
+         "for _, name in ipairs({'plain.png', 'trimmed.png', 'turned.png'}) do\n"
+         "  local s = ccui.Scale9Sprite:createWithSpriteFrameName(name, {x = 12, y = 8, width = 90, height = 30})\n"
+         "  out[#out + 1] = size(s:getOriginalSize()) .. ' ' .. size(s:getContentSize()) .. ' ' .. "
+         "s:getInsetRight() .. ' ' .. s:getInsetBottom()\n"
+         "end\n"
+         "return table.concat(out, ', ')",
+         "120x50 120x50 18 12, 120x50 120x50 18 12, 120x50 120x50 18 12"},
+    });
 }
 
 }  // namespace
