@@ -58,11 +58,19 @@ void Widget::ignoreContentAdaptWithSize(bool ignore) {
         _ignoreSizeBeforeScale9 = false;
     }
     _ignoreSize = ignore;
-    applyContentSize(ignore ? getVirtualRendererSize() : _customSize);
+    if (ignore)
+        adaptToRenderer();
+    else
+        applyContentSize(_customSize);
 }
 
 void Widget::rendererSizeChanged() {
-    if (_ignoreSize) applyContentSize(getVirtualRendererSize());
+    if (_ignoreSize) adaptToRenderer();
+}
+
+void Widget::adaptToRenderer() {
+    _customSize = getVirtualRendererSize();
+    applyContentSize(_customSize);
 }
 
 void Widget::setScale9(bool enabled) {

@@ -56,7 +56,9 @@ public:
     virtual Node* getVirtualRenderer() { return this; }
     virtual Size getVirtualRendererSize() const { return _contentSize; }
     // An adapting widget is its renderer's size; one that does not keeps the
-    // custom size. With nine-slice on, a widget does not adapt.
+    // custom size: the size the script set last, or the renderer's size the
+    // widget took last while it adapted, so a widget that stops adapting
+    // keeps the size it shows. With nine-slice on, a widget does not adapt.
     virtual void ignoreContentAdaptWithSize(bool ignore);
     bool isIgnoreContentAdaptWithSize() const { return _ignoreSize; }
 
@@ -212,6 +214,8 @@ protected:
     void applyContentSize(const Size& size);
     // The renderer's size changed (a new image): an adapting widget takes it.
     void rendererSizeChanged();
+    // Takes the renderer's size, as the custom size too.
+    void adaptToRenderer();
     // Nine-slice stretches the image to the size set: switched on, the
     // widget stops adapting (and refuses to start) until it is switched off,
     // when it adapts again if it did before.

@@ -127,7 +127,7 @@ TEST_F(WidgetImageSizesTest, AWidgetThatDoesNotAdaptKeepsTheSizeSetWhateverImage
          "  w:ignoreContentAdaptWithSize(false)\n"
          "  return off .. ', ' .. set .. ', ' .. on .. ', ' .. later .. ', ' .. sizes(w)\n"
          "end)",
-         "0x0 120x50, 300x100 200x80, 200x80 200x80, 120x50 120x50, 300x100 120x50"},
+         "120x50 120x50, 300x100 200x80, 200x80 200x80, 120x50 120x50, 120x50 120x50"},
     });
 }
 
@@ -142,6 +142,12 @@ TEST_F(WidgetImageSizesTest, WithNineSliceOnAWidgetKeepsTheSizeSet) {
          "  return on .. ', ' .. still .. ', ' .. sizes(w) .. ' ' .. tostring(w:isIgnoreContentAdaptWithSize())\n"
          "end, NINE_SLICE)",
          "300x100 120x50 false, 300x100 200x80 false, 200x80 200x80 true"},
+        // With no size set, it keeps the image's size it showed.
+        {"return same(function(k)\n"
+         "  local w = make[k]('btn.png', FILE) w:setScale9Enabled(true)\n"
+         "  return sizes(w) .. ' ' .. tostring(w:isIgnoreContentAdaptWithSize())\n"
+         "end, NINE_SLICE)",
+         "120x50 120x50 false"},
         // One that did not adapt before nine-slice does not after it.
         {"return same(function(k)\n"
          "  local w = make[k]('btn.png', FILE) w:ignoreContentAdaptWithSize(false)\n"
@@ -168,7 +174,7 @@ TEST_F(WidgetImageSizesTest, OnlyTheImageThatSizesAWidgetResizesIt) {
          "120x50 120x50, 120x50"},
         {"local b = make.Button('btn.png', FILE) b:ignoreContentAdaptWithSize(false)\n"
          "return size(b:getNormalTextureSize()), sizes(b)",
-         "120x50, 0x0 120x50"},
+         "120x50, 120x50 120x50"},
         {"local c = make.CheckBox('btn.png', FILE) c:loadTextureBackGroundSelected('big.png')\n"
          "c:loadTextureFrontCross('big.png') c:loadTextureBackGroundDisabled('big.png') "
          "c:loadTextureFrontCrossDisabled('big.png')\n"
