@@ -53,8 +53,37 @@ void Widget::applyContentSize(const Size& size) {
 }
 
 void Widget::ignoreContentAdaptWithSize(bool ignore) {
+    if (_scale9Enabled) {
+        if (ignore) return;
+        _ignoreSizeBeforeScale9 = false;
+    }
     _ignoreSize = ignore;
-    applyContentSize(ignore ? getVirtualRendererSize() : _customSize);
+    if (ignore)
+        adaptToRenderer();
+    else
+        applyContentSize(_customSize);
+}
+
+void Widget::rendererSizeChanged() {
+    if (_ignoreSize) adaptToRenderer();
+}
+
+void Widget::adaptToRenderer() {
+    _customSize = getVirtualRendererSize();
+    applyContentSize(_customSize);
+}
+
+void Widget::setScale9(bool enabled) {
+    if (enabled == _scale9Enabled) return;
+    if (enabled) {
+        const bool ignoredBefore = _ignoreSize;
+        ignoreContentAdaptWithSize(false);
+        _ignoreSizeBeforeScale9 = ignoredBefore;
+        _scale9Enabled = true;
+    } else {
+        _scale9Enabled = false;
+        ignoreContentAdaptWithSize(_ignoreSizeBeforeScale9);
+    }
 }
 
 Size Widget::parentSize() const {
@@ -187,6 +216,8 @@ void Widget::copyClonedState(const Widget& model) {
     setScaleY(model.getScaleY());
     setRotation(model.getRotation());
     _ignoreSize = model._ignoreSize;
+    _scale9Enabled = model._scale9Enabled;
+    _ignoreSizeBeforeScale9 = model._ignoreSizeBeforeScale9;
     _sizeType = model._sizeType;
     _sizePercent = model._sizePercent;
     _positionType = model._positionType;
