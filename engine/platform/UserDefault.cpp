@@ -9,6 +9,7 @@
 #include "engine/base/CheckedNarrowing.h"
 #include "engine/base/Data.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/XmlText.h"
 
 namespace veng {
 
@@ -101,20 +102,17 @@ void UserDefault::setDoubleForKey(const char* key, double value) { set(key, form
 void UserDefault::setStringForKey(const char* key, const std::string& value) { set(key, value); }
 
 void UserDefault::flush() {
-    tinyxml2::XMLDocument doc;
+    tinyxml2::XMLDocument doc(false);  // holds escaped texts
     doc.InsertEndChild(doc.NewDeclaration("xml version=\"1.0\" encoding=\"UTF-8\""));
     tinyxml2::XMLElement* root = doc.NewElement(kRoot);
     doc.InsertEndChild(root);
+    std::string key, value;  // each text's escaped form, when it needs one
     for (const auto& entry : _values) {
         tinyxml2::XMLElement* e = root->InsertNewChildElement(kEntry);
-        e->SetAttribute("key", entry.first.c_str());
-        e->SetText(entry.second.c_str());
+        e->SetAttribute("key", xml::escaped(entry.first, true, key));
+        e->SetText(xml::escaped(entry.second, false, value));
     }
-    tinyxml2::XMLPrinter printer;
-    doc.Print(&printer);
-    FileUtils::getInstance()->writeStringToFileReplacing(
-        std::string(printer.CStr(), static_cast<size_t>(printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0)),
-        _path);
+    FileUtils::getInstance()->writeStringToFileReplacing(xml::printed(doc), _path);
 }
 
 }  // namespace veng

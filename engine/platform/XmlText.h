@@ -1,0 +1,38 @@
+// Texts in the XML files the engine writes (user defaults, property lists),
+// written so that an XML reader gives back their bytes.
+//
+// A reader changes some text on its way in: line ends are normalised (a CR
+// or CR LF reads as LF), tabs and line ends inside an attribute value read
+// as spaces, and tinyxml2 drops text of blanks alone between two tags. Such
+// bytes are written as character references, which every reader gives back
+// as they are; what a reader of the files already written reads is
+// unchanged, since only the writing is.
+#pragma once
+
+#include <string>
+
+namespace tinyxml2 {
+class XMLDocument;
+}
+
+namespace veng {
+namespace xml {
+
+// `text` as it stands in an element's content, or with `inAttribute` in a
+// double-quoted attribute value: &, < and > (and in an attribute " and ')
+// as entities; as character references a control byte other than tab and
+// LF, a tab or LF in an attribute, and every byte of a content that is
+// blanks alone. XML 1.0 allows no control byte but tab, LF and CR, not even
+// as a reference, nor bytes that are not UTF-8: those are written as
+// references and raw bytes that tinyxml2 reads back as they were, which a
+// strict reader refuses, as it refused them raw. Answers text.c_str() when
+// nothing needs escaping, else the text made in `buffer`.
+const char* escaped(const std::string& text, bool inAttribute, std::string& buffer);
+
+// The document laid out by tinyxml2's printer. Documents of escaped() texts
+// are made with entity processing off, so the printer writes them as they
+// are instead of escaping their references again.
+std::string printed(const tinyxml2::XMLDocument& doc);
+
+}  // namespace xml
+}  // namespace veng
