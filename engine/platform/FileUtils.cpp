@@ -253,11 +253,14 @@ void FileUtils::addSearchPath(const std::string& path, bool front) {
     std::string full =
         withTrailingSlash(isAbsolutePath(path) ? path : _workDirectory + normaliseRelative(path));
     std::lock_guard<std::mutex> lock(_mutex);
-    if (std::find(_searchPaths.begin(), _searchPaths.end(), full) != _searchPaths.end()) return;
-    if (front)
-        _searchPaths.insert(_searchPaths.begin(), full);
-    else
-        _searchPaths.push_back(full);
+    const auto listed = std::find(_searchPaths.begin(), _searchPaths.end(), full);
+    if (!front) {
+        if (listed == _searchPaths.end()) _searchPaths.push_back(full);
+        return;
+    }
+    // In front means searched first, so a listed path moves there.
+    if (listed != _searchPaths.end()) _searchPaths.erase(listed);
+    _searchPaths.insert(_searchPaths.begin(), full);
 }
 
 void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {

@@ -72,7 +72,9 @@ public:
 
     // Search paths: relative ones are taken from the work directory. The
     // default resource root (the work directory unless set) is always
-    // searched last.
+    // searched last. Each path is listed once: one added in front is first
+    // after the call, moved there if it was listed; one added at the back
+    // that is listed stays where it is.
     void addSearchPath(const std::string& path, bool front = false);
     void setSearchPaths(const std::vector<std::string>& paths);
     std::vector<std::string> getSearchPaths() const;
