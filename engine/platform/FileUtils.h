@@ -125,6 +125,10 @@ public:
     // answers false and leaves the old file.
     bool writeToFile(const ValueMap& dict, const std::string& fullPath) const;
     bool writeStringToFileReplacing(const std::string& text, const std::string& fullPath) const;
+    // Removes the temporary files that writeStringToFileReplacing left beside
+    // fullPath when the process died part-way: regular files named fullPath,
+    // a dot and six letters or digits. Nothing else is touched.
+    void removeLeftoverTemporaries(const std::string& fullPath) const;
 
     bool writeDataToFile(const Data& data, const std::string& fullPath) const;
     bool writeStringToFile(const std::string& text, const std::string& fullPath) const;

@@ -24,19 +24,26 @@ std::string formatted(const char* format, double value) {
     return buffer;
 }
 
+std::string fileUnderWritablePath() {
+    return FileUtils::getInstance()->getWritablePath() + "UserDefault.xml";
+}
+
 }  // namespace
 
 const std::string& UserDefault::getXMLFilePath() {
+    if (const UserDefault* open = PlainSingleton<UserDefault>::existing()) return open->_path;
     static std::string path;
-    path = FileUtils::getInstance()->getWritablePath() + "UserDefault.xml";
+    path = fileUnderWritablePath();
     return path;
 }
 
 bool UserDefault::isXMLFileExist() { return FileUtils::getInstance()->isFileExist(getXMLFilePath()); }
 
 // <userDefaultRoot><entry key="...">value</entry>...</userDefaultRoot>;
-// an unreadable file starts an empty store.
-UserDefault::UserDefault() : _path(getXMLFilePath()) {
+// an unreadable file starts an empty store. Temporaries that a write killed
+// part-way left beside the file go first: nothing else ever removes them.
+UserDefault::UserDefault() : _path(fileUnderWritablePath()) {
+    FileUtils::getInstance()->removeLeftoverTemporaries(_path);
     const Data data = FileUtils::getInstance()->getDataFromFile(_path);
     if (data.isNull()) return;
     tinyxml2::XMLDocument doc;

@@ -18,7 +18,8 @@ class UserDefault {
 public:
     static UserDefault* getInstance() { return PlainSingleton<UserDefault>::get(); }
     static void destroyInstance() { PlainSingleton<UserDefault>::destroy(); }
-    // The store's file: UserDefault.xml under the current writable path.
+    // The file the open store reads and writes; with no store open, the one
+    // the next store opens (UserDefault.xml under the writable path).
     static const std::string& getXMLFilePath();
     static bool isXMLFileExist();
 

@@ -2,9 +2,12 @@
 // and property lists, written to a real writable folder and read by a store
 // and file utilities opened anew on it (as a second run of the client opens
 // them), by Python's XML readers, and from files written before texts were
-// escaped.
+// escaped. The store names its own file and clears its own leftovers.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -191,6 +194,63 @@ restart()
 tree = fu:getValueMapFromFile('texts.plist')
 return first, asBefore(function(k) return tree[k] end), firstOthers and others(tree)
 )LUA"));
+}
+
+// After the writable path moves, the open store keeps its file and names it;
+// the next store opens in the new folder.
+TEST_F(StoredValuesTest, TheStoreNamesTheFileItReadsAndWrites) {
+    EXPECT_EQ("true, true, true, false, none, true, v", run(R"LUA(
+local first = fu:getWritablePath()
+local ud = cc.UserDefault:getInstance()
+fu:createDirectory(first .. 'moved')
+fu:setWritablePath(first .. 'moved')
+ud:setStringForKey('k', 'v')
+ud:flush()
+local path, exists = cc.UserDefault:getXMLFilePath() == first .. 'UserDefault.xml', cc.UserDefault:isXMLFileExist()
+-- With no store open: the file the next one opens, not there yet.
+cc.UserDefault:destroyInstance()
+local nextPath, nextExists =
+  cc.UserDefault:getXMLFilePath() == first .. 'moved/UserDefault.xml', cc.UserDefault:isXMLFileExist()
+ud = cc.UserDefault:getInstance()
+local fresh = ud:getStringForKey('k', 'none')
+ud:setStringForKey('k', 'w')
+fu:setWritablePath('')
+cc.UserDefault:destroyInstance()
+return path, exists, nextPath, nextExists, fresh, cc.UserDefault:isXMLFileExist(),
+  cc.UserDefault:getInstance():getStringForKey('k')
+)LUA"));
+}
+
+// Temporaries of the store's file that a killed write left behind go when a
+// store opens on that folder; nothing else does, whatever its name.
+TEST_F(StoredValuesTest, TheStoreRemovesItsOwnLeftoverTemporariesWhenItOpens) {
+    work.write("UserDefault.xml", "<userDefaultRoot><entry key=\"k\">kept</entry></userDefaultRoot>");
+    work.write("UserDefault.xml.a1B2c3", "<userDefaultRoot><entry key=\"k\">half");
+    work.write("UserDefault.xml.ZZZZZZ", "");
+    work.write("moved/UserDefault.xml.x9Y8z7", "");
+    const std::vector<std::string> others = {"Other.xml.a1B2c3",          "UserDefault.xml.a-B2c3",
+                                             "UserDefault.xml.a1B2c",     "UserDefault.xml.a1B2c3d",
+                                             "UserDefault.xml.bak",       "UserDefault.xmla1B2c3",
+                                             "sub/UserDefault.xml.a1B2c3"};
+    for (const std::string& name : others) work.write(name, "other");
+    // A directory and a link are nothing a write leaves.
+    work.mkdir("UserDefault.xml.d1R2c3");
+    ASSERT_EQ(0, ::symlink("gone.xml", work.file("UserDefault.xml.L1n2K3").c_str()));
+    std::vector<std::string> remaining = others;
+    remaining.push_back("UserDefault.xml");
+    remaining.push_back("UserDefault.xml.L1n2K3");
+    remaining.push_back("moved/UserDefault.xml.x9Y8z7");
+    std::sort(remaining.begin(), remaining.end());
+
+    EXPECT_EQ("kept", run("return cc.UserDefault:getInstance():getStringForKey('k')"));
+    EXPECT_EQ(remaining, test_support::listFiles(work.path()));
+    EXPECT_TRUE(test_support::fileExists(work.file("UserDefault.xml.d1R2c3")));
+
+    // A store opened in another folder clears that folder's.
+    EXPECT_EQ("none", run("fu:setWritablePath('moved') cc.UserDefault:destroyInstance() "
+                          "return cc.UserDefault:getInstance():getStringForKey('k', 'none')"));
+    remaining.erase(std::find(remaining.begin(), remaining.end(), "moved/UserDefault.xml.x9Y8z7"));
+    EXPECT_EQ(remaining, test_support::listFiles(work.path()));
 }
 
 }  // namespace
