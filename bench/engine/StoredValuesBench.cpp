@@ -111,6 +111,7 @@ BENCHMARK(Store_WriteReplacing);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    storeFixture();  // filled before any timing starts
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatios({

@@ -108,18 +108,21 @@ void UserDefault::setDoubleForKey(const char* key, double value) { set(key, form
 
 void UserDefault::setStringForKey(const char* key, const std::string& value) { set(key, value); }
 
+// The document is streamed to the printer: it is rewritten whole by every
+// set, and a tree of it would cost more than the printing.
 void UserDefault::flush() {
-    tinyxml2::XMLDocument doc(false);  // holds escaped texts
-    doc.InsertEndChild(doc.NewDeclaration("xml version=\"1.0\" encoding=\"UTF-8\""));
-    tinyxml2::XMLElement* root = doc.NewElement(kRoot);
-    doc.InsertEndChild(root);
+    xml::VerbatimPrinter printer;
+    printer.PushDeclaration("xml version=\"1.0\" encoding=\"UTF-8\"");
+    printer.OpenElement(kRoot);
     std::string key, value;  // each text's escaped form, when it needs one
     for (const auto& entry : _values) {
-        tinyxml2::XMLElement* e = root->InsertNewChildElement(kEntry);
-        e->SetAttribute("key", xml::escaped(entry.first, true, key));
-        e->SetText(xml::escaped(entry.second, false, value));
+        printer.OpenElement(kEntry);
+        printer.PushAttribute("key", xml::escaped(entry.first, true, key));
+        printer.PushText(xml::escaped(entry.second, false, value));
+        printer.CloseElement();
     }
-    FileUtils::getInstance()->writeStringToFileReplacing(xml::printed(doc), _path);
+    printer.CloseElement();
+    FileUtils::getInstance()->writeStringToFileReplacing(printer.text(), _path);
 }
 
 }  // namespace veng

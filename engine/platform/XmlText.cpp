@@ -1,20 +1,31 @@
 #include "engine/platform/XmlText.h"
 
-#include <tinyxml2.h>
+#include <cstring>
 
 namespace veng {
 namespace xml {
 
 namespace {
 
-// tinyxml2's blanks: the bytes isspace names in the C locale.
-bool isXmlBlank(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+// What each byte asks for, as bits: written otherwise than as itself in an
+// element's content, or in an attribute value, and whether tinyxml2 counts
+// it a blank (the bytes isspace names in the C locale).
+enum : unsigned char { kEscapedInContent = 1, kEscapedInAttribute = 2, kBlank = 4 };
 
-bool needsCharacterReference(unsigned char c, bool inAttribute) {
-    return c < 0x20 && (inAttribute || (c != '\t' && c != '\n'));
-}
+struct ByteClasses {
+    unsigned char of[256] = {};
+    constexpr ByteClasses() {
+        for (int c = 0; c < 0x20; ++c) of[c] = kEscapedInContent | kEscapedInAttribute;
+        of['\t'] = of['\n'] = kEscapedInAttribute;  // kept as they are in content
+        for (const unsigned char c : {'&', '<', '>'}) of[c] = kEscapedInContent | kEscapedInAttribute;
+        for (const unsigned char c : {'"', '\''}) of[c] = kEscapedInAttribute;
+        for (const unsigned char c : {' ', '\t', '\n', '\v', '\f', '\r'}) of[c] |= kBlank;
+    }
+};
 
-const char* markupEntity(unsigned char c, bool inAttribute) {
+constexpr ByteClasses kByteClasses;
+
+const char* markupEntity(char c) {
     switch (c) {
         case '&':
             return "&amp;";
@@ -23,9 +34,9 @@ const char* markupEntity(unsigned char c, bool inAttribute) {
         case '>':
             return "&gt;";
         case '"':
-            return inAttribute ? "&quot;" : nullptr;
+            return "&quot;";
         case '\'':
-            return inAttribute ? "&apos;" : nullptr;
+            return "&apos;";
         default:
             return nullptr;
     }
@@ -44,32 +55,47 @@ void appendCharacterReference(std::string& out, unsigned char c) {
 const char* escaped(const std::string& text, bool inAttribute, std::string& buffer) {
     // A text ends at its first zero byte, as the document's strings do.
     const char* const begin = text.c_str();
-    bool plain = true;
-    bool blanksAlone = !inAttribute && *begin;
-    for (const char* p = begin; *p; ++p) {
-        const auto c = static_cast<unsigned char>(*p);
-        if (needsCharacterReference(c, inAttribute) || markupEntity(c, inAttribute)) plain = false;
-        if (!isXmlBlank(c)) blanksAlone = false;
+    const size_t length = std::strlen(begin);
+    const unsigned char escapedHere = inAttribute ? kEscapedInAttribute : kEscapedInContent;
+    unsigned char any = 0, all = kBlank;
+    for (size_t i = 0; i < length; ++i) {
+        const unsigned char classes = kByteClasses.of[static_cast<unsigned char>(begin[i])];
+        any |= classes;
+        all &= classes;
     }
-    if (plain && !blanksAlone) return begin;
+    const bool blanksAlone = !inAttribute && length > 0 && (all & kBlank);
+    if (!(any & escapedHere) && !blanksAlone) return begin;
     buffer.clear();
-    for (const char* p = begin; *p; ++p) {
-        const auto c = static_cast<unsigned char>(*p);
-        if (blanksAlone || needsCharacterReference(c, inAttribute))
-            appendCharacterReference(buffer, c);
-        else if (const char* entity = markupEntity(c, inAttribute))
+    buffer.reserve(length + length / 2 + 8);
+    for (size_t i = 0; i < length; ++i) {
+        const auto c = static_cast<unsigned char>(begin[i]);
+        if (!blanksAlone && !(kByteClasses.of[c] & escapedHere)) {
+            buffer += begin[i];
+            continue;
+        }
+        const char* entity = blanksAlone ? nullptr : markupEntity(begin[i]);
+        if (entity)
             buffer += entity;
         else
-            buffer += *p;
+            appendCharacterReference(buffer, c);
     }
     return buffer.c_str();
 }
 
+VerbatimPrinter::VerbatimPrinter() {
+    const tinyxml2::XMLDocument verbatim(false);
+    VisitEnter(verbatim);
+}
+
+std::string VerbatimPrinter::text() const {
+    const int size = CStrSize();  // counts the closing zero
+    return std::string(CStr(), static_cast<size_t>(size > 0 ? size - 1 : 0));
+}
+
 std::string printed(const tinyxml2::XMLDocument& doc) {
-    tinyxml2::XMLPrinter printer;
+    VerbatimPrinter printer;
     doc.Print(&printer);
-    const int size = printer.CStrSize();  // counts the closing zero
-    return std::string(printer.CStr(), static_cast<size_t>(size > 0 ? size - 1 : 0));
+    return printer.text();
 }
 
 }  // namespace xml

@@ -11,9 +11,7 @@
 
 #include <string>
 
-namespace tinyxml2 {
-class XMLDocument;
-}
+#include <tinyxml2.h>
 
 namespace veng {
 namespace xml {
@@ -29,9 +27,17 @@ namespace xml {
 // nothing needs escaping, else the text made in `buffer`.
 const char* escaped(const std::string& text, bool inAttribute, std::string& buffer);
 
-// The document laid out by tinyxml2's printer. Documents of escaped() texts
-// are made with entity processing off, so the printer writes them as they
-// are instead of escaping their references again.
+// tinyxml2's printer writing escaped() texts as they are, instead of
+// escaping their references again: streamed to it, or from a document made
+// with entity processing off (the printer takes that from the document).
+class VerbatimPrinter : public tinyxml2::XMLPrinter {
+public:
+    VerbatimPrinter();
+    // What was printed.
+    std::string text() const;
+};
+
+// The document, made with entity processing off, as the printer lays it out.
 std::string printed(const tinyxml2::XMLDocument& doc);
 
 }  // namespace xml
