@@ -20,11 +20,12 @@ namespace xml {
 // double-quoted attribute value: &, < and > (and in an attribute " and ')
 // as entities; as character references a control byte other than tab and
 // LF, a tab or LF in an attribute, and every byte of a content that is
-// blanks alone. XML 1.0 allows no control byte but tab, LF and CR, not even
-// as a reference, nor bytes that are not UTF-8: those are written as
-// references and raw bytes that tinyxml2 reads back as they were, which a
-// strict reader refuses, as it refused them raw. Answers text.c_str() when
-// nothing needs escaping, else the text made in `buffer`.
+// blanks alone. The text ends at its first zero byte. XML 1.0 cannot hold
+// the other control bytes (1-8, 11, 12, 14-31), not even as references, nor
+// bytes that are not UTF-8: the first are written as references, the second
+// as they are; tinyxml2 reads both back as they were, and a strict reader
+// refuses the file, as it did when they were written raw. Answers
+// text.c_str() when nothing needs escaping, else the text made in `buffer`.
 const char* escaped(const std::string& text, bool inAttribute, std::string& buffer);
 
 // tinyxml2's printer writing escaped() texts as they are, instead of
