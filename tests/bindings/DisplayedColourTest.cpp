@@ -2,7 +2,8 @@
 // parent's displayed values where the parent cascades them (own x parent's
 // / 255, channel by channel), through every cascading level and a widget's
 // own parts, however the values, the switches and the tree change, and
-// frame by frame under tints and fades.
+// frame by frame under tints and fades. Menus and their items cascade from
+// the start.
 #include <gtest/gtest.h>
 
 extern "C" {
@@ -204,6 +205,45 @@ TEST_F(DisplayedColourTest, LayersAndTheWidgetsPartsBlendUnderCascadingParents) 
         {"local t = cascading(ccui.Text:create('x', 'Arial', 12), true, true) t:setOpacity(64)\n"
          "return shown(t:getVirtualRenderer())",
          "255 255 255 64"},
+    });
+}
+
+// A menu and every kind of menu item cascade colour and opacity from the
+// start, so a faded menu fades its items and what they show; a script's
+// switch still turns it off.
+TEST_F(DisplayedColourTest, AFadedMenuFadesItsItems) {
+    expectTable({
+        {"local kinds = {cc.Menu:create(), cc.Menu:new(), cc.MenuItem:new(),\n"
+         "  cc.MenuItemLabel:create(node()), cc.MenuItemLabel:new(), cc.MenuItemAtlasFont:new(),\n"
+         "  cc.MenuItemFont:create('x'), cc.MenuItemFont:new(),\n"
+         "  cc.MenuItemSprite:create(node(), node()), cc.MenuItemSprite:new(),\n"
+         "  cc.MenuItemImage:create(), cc.MenuItemImage:new(),\n"
+         "  cc.MenuItemToggle:create(cc.MenuItemFont:create('t')), cc.MenuItemToggle:new()}\n"
+         "local out = {}\n"
+         "for _, k in ipairs(kinds) do\n"
+         "  out[#out + 1] = tostring(k:isCascadeColorEnabled() and k:isCascadeOpacityEnabled()) end\n"
+         "return table.concat(out, ' ')",
+         "true true true true true true true true true true true true true true"},
+        {"local item = cc.MenuItemFont:create('play') local m = cc.Menu:create(item) m:setOpacity(100)\n"
+         "return shown(item), shown(item:getLabel())",
+         "255 255 255 100, 255 255 255 100"},
+        {"local normal = node(255, 128, 64) local item = cc.MenuItemSprite:create(normal, node())\n"
+         "local m = cc.Menu:create(item) m:setColor(rgb(100, 150, 200)) m:setOpacity(128)\n"
+         "return shown(item), shown(normal)",
+         "100 150 200 128, 100 75 50 128"},
+        {"local shown_ = cc.MenuItemFont:create('a') local t = cc.MenuItemToggle:create(shown_)\n"
+         "local m = cc.Menu:create(t) m:setOpacity(100) return shown(shown_:getLabel())",
+         "255 255 255 100"},
+        {"local item = cc.MenuItemFont:create('play') local m = cc.Menu:create(item) scene:addChild(m)\n"
+         "m:runAction(cc.FadeTo:create(0.4, 100))\n"
+         "return everyFrame(5, function() return item:getLabel():getDisplayedOpacity() end, m)",
+         "255, 216, 178, 139, 100"},
+        // The script's own switch turns it off.
+        {"local item = cc.MenuItemFont:create('play') local m = cc.Menu:create(item) m:setOpacity(100)\n"
+         "m:setCascadeOpacityEnabled(false) local off = shown(item) item:setOpacity(80)\n"
+         "local label = shown(item:getLabel()) item:setCascadeOpacityEnabled(false)\n"
+         "return off, label, shown(item:getLabel())",
+         "255 255 255 255, 255 255 255 80, 255 255 255 255"},
     });
 }
 
