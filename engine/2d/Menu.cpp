@@ -14,6 +14,11 @@ namespace {
 constexpr float kDefaultPadding = 5;
 }
 
+Menu::Menu() {
+    _cascadeColorEnabled = true;
+    _cascadeOpacityEnabled = true;
+}
+
 Menu* Menu::create() { return createWithArray(Vector<MenuItem*>()); }
 
 Menu* Menu::createWithArray(const Vector<MenuItem*>& items) {

@@ -51,7 +51,9 @@ public:
     void alignItemsInRowsWithArray(const ValueVector& columns);
     std::string getDescription() const override;
 
-    Menu() = default;
+    // A menu passes its colour and opacity on to its items from the start
+    // (a faded menu fades them), until a script switches that off.
+    Menu();
 
 protected:
     void childLeft(Node* child) override;

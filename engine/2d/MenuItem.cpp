@@ -8,6 +8,11 @@
 
 namespace veng {
 
+MenuItem::MenuItem() {
+    _cascadeColorEnabled = true;
+    _cascadeOpacityEnabled = true;
+}
+
 MenuItem* MenuItem::create() { return create(nullptr); }
 
 MenuItem* MenuItem::create(const ccMenuCallback& callback) {

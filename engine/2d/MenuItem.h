@@ -34,7 +34,9 @@ public:
     Rect rect() const;
     std::string getDescription() const override;
 
-    MenuItem() = default;
+    // An item of any kind passes its colour and opacity on to what it
+    // shows from the start, until a script switches that off.
+    MenuItem();
 
 private:
     ccMenuCallback _callback;

@@ -65,10 +65,16 @@ Node::~Node() {
     countBodies(_parent, -static_cast<int>(_bodiesBelow));  // its children leave it below no parent
     if (_parent) forgetAdopted(_parent, this);
     for (Node* child : _children) {
-        if (child->_parent == this) child->_parent = nullptr;
+        if (child->_parent == this) {
+            child->_parent = nullptr;
+            child->showOverParent();
+        }
         if (child->_entryList == &_children) child->_entryList = nullptr;
     }
-    for (Node* adopted : _adoptedBy) adopted->_parent = nullptr;
+    for (Node* adopted : _adoptedBy) {
+        adopted->_parent = nullptr;
+        adopted->showOverParent();
+    }
     _adoptedBy.clear();
     // What this node still carries goes with it (nothing carries a node
     // that is going: each carry has a reference).
@@ -122,6 +128,7 @@ void Node::setParent(Node* parent) {
     // A child lies in one of its parent's lists (see insertChild).
     if (_entryList && _entryList->owner == parent) return;
     if (parent) parent->_adoptedBy.push_back(this);
+    showOverParent();
     // Named another parent (or none): it has left the list that held it.
     if (_entryList) {
         Node* const former = _entryList->owner;
@@ -170,11 +177,7 @@ void Node::placeChild(Node* child, int localZOrder, Label&& label) {
         RefPtr<Node> holdParent(this), holdChild(child);
         child->onEnter();
         child->onEnterTransitionDidFinish();
-        if (_cascadeOpacityEnabled && child->_parent == this)
-            child->updateDisplayedOpacity(_displayedOpacity);
-        return;
     }
-    if (_cascadeOpacityEnabled) child->updateDisplayedOpacity(_displayedOpacity);
 }
 
 void Node::insertChild(Node* child, int z) {
@@ -189,6 +192,7 @@ Node::JoinWatch* Node::JoinWatch::_innermost = nullptr;
 
 void Node::takeListedChild(Node* child) {
     child->setParent(this);
+    child->showOverParent();
     // The record of the innermost addition of this child here that waits
     // for it: an addition nested in another's handlers is the one that
     // joined.

@@ -206,19 +206,23 @@ public:
     // as what a clipping ancestor cuts away is not shown there.
     bool isShownByClippingAncestors(const Vec2& worldPoint) const;
 
-    // Colour and opacity (stored as bytes: 300 reads back as 44).
+    // Colour and opacity (stored as bytes: 300 reads back as 44). A node
+    // displays its own blended with its parent's displayed ones where the
+    // parent cascades them (own x parent's / 255, channel by channel),
+    // through every level that cascades, the second child list included.
+    // What it displays is worked out when a colour, an opacity, a cascade
+    // switch or the parent changes, never in a frame that changes none.
     virtual void setOpacity(uint8_t opacity);
     virtual uint8_t getOpacity() const { return _realOpacity; }
     virtual uint8_t getDisplayedOpacity() const { return _displayedOpacity; }
-    virtual void setColor(const Color3B& color) {
-        _realColor = color;
-        _displayedColor = color;
-    }
+    virtual void setColor(const Color3B& color);
     virtual const Color3B& getColor() const { return _realColor; }
     virtual const Color3B& getDisplayedColor() const { return _displayedColor; }
-    virtual void setCascadeOpacityEnabled(bool enabled) { _cascadeOpacityEnabled = enabled; }
+    // A switch takes effect as it is turned: the children blend with this
+    // node's displayed value, or show their own again.
+    virtual void setCascadeOpacityEnabled(bool enabled);
     virtual bool isCascadeOpacityEnabled() const { return _cascadeOpacityEnabled; }
-    virtual void setCascadeColorEnabled(bool enabled) { _cascadeColorEnabled = enabled; }
+    virtual void setCascadeColorEnabled(bool enabled);
     virtual bool isCascadeColorEnabled() const { return _cascadeColorEnabled; }
 
     // A transform applied after the node's own; kept for the scripts that
@@ -374,6 +378,8 @@ public:
 
     // What the scripts reach besides the tree and transform above: kept as
     // set, with the engine's defaults.
+    // The node displays its own value blended with the one given, and
+    // passes the result on where it cascades (see setColor).
     void updateDisplayedOpacity(uint8_t parentOpacity);
     virtual void updateDisplayedColor(const Color3B& parentColor);
     // The rotational skews, clockwise in degrees: X leans the node's y axis
@@ -649,6 +655,22 @@ protected:
     static void countBodies(Node* node, int count);
     // Keeps a second child list beside _children, with the same bookkeeping.
     friend class ProtectedNode;
+
+    // Colour and opacity as they pass down (see setColor): a shade is a
+    // colour with the opacity as its alpha.
+    enum ShadeParts : unsigned { kShadeColor = 1, kShadeOpacity = 2 };
+    // This node's displayed `parts` become its own blended with `shade`;
+    // its children follow in the parts it cascades.
+    void showOver(const Color4B& shade, unsigned parts);
+    // The children of both lists show their `parts` over `shade`.
+    void passDown(const Color4B& shade, unsigned parts);
+    // What this node hands its children: its displayed colour and opacity
+    // where it cascades them, white and opaque where not.
+    Color4B handedShade() const;
+    // As the node joins or leaves a parent: it shows its values over the
+    // parent's shade, or as its own without one; nothing is walked when
+    // they come out as they were.
+    void showOverParent();
 
     // Tree.
     void insertChild(Node* child, int z);

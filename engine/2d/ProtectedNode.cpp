@@ -8,17 +8,6 @@
 
 namespace veng {
 
-namespace {
-// Child handlers may change the list: each walk works on a copy and skips
-// children that have left meanwhile.
-template <class F>
-void forEachChild(const Vector<Node*>& list, Node* parent, F&& f) {
-    Vector<Node*> children = list;
-    for (Node* child : children)
-        if (child->getParent() == parent) f(child);
-}
-}  // namespace
-
 ProtectedNode::~ProtectedNode() {
     // The children forget this node before they are let go (~Node walks
     // the adopted list).
@@ -70,8 +59,6 @@ void ProtectedNode::addProtectedChild(Node* child, int localZOrder, int tag) {
         child->onEnter();
         child->onEnterTransitionDidFinish();
     }
-    if (_cascadeOpacityEnabled && child->getParent() == this)
-        child->updateDisplayedOpacity(_displayedOpacity);
 }
 
 Node* ProtectedNode::getProtectedChildByTag(int tag) {
@@ -118,17 +105,9 @@ void ProtectedNode::sortAllProtectedChildren() {
     _reorderProtectedChildDirty = false;
 }
 
-void ProtectedNode::disableCascadeColor() {
-    auto white = [](Node* child) { child->updateDisplayedColor(Color3B::WHITE); };
-    forEachChild(withoutHoles(_children), this, white);
-    forEachChild(withoutHoles(_protectedChildren), this, white);
-}
+void ProtectedNode::disableCascadeColor() { passDown(Color4B::WHITE, kShadeColor); }
 
-void ProtectedNode::disableCascadeOpacity() {
-    auto opaque = [](Node* child) { child->updateDisplayedOpacity(255); };
-    forEachChild(withoutHoles(_children), this, opaque);
-    forEachChild(withoutHoles(_protectedChildren), this, opaque);
-}
+void ProtectedNode::disableCascadeOpacity() { passDown(Color4B::WHITE, kShadeOpacity); }
 
 // The protected children follow the node's own life steps as its other
 // children do (see Node::onEnter), after its own event.

@@ -409,9 +409,15 @@ void Director::purgeDirector() {
     _ended = true;
 }
 
-void Director::pause() { _paused = true; }
+void Director::pause() {
+    if (_paused) return;
+    _paused = true;
+    _scriptInterval = _animationInterval;
+    _animationInterval = kPausedInterval;
+}
 
 void Director::resume() {
+    if (_paused) _animationInterval = _scriptInterval;
     _paused = false;
     _nextDeltaTimeZero = true;
 }
@@ -425,7 +431,9 @@ void Director::startAnimation() {
 void Director::stopAnimation() { _invalid = true; }
 
 void Director::setAnimationInterval(double interval) {
-    if (interval > 0) _animationInterval = interval;
+    if (!(interval > 0)) return;
+    // While paused the draw rate stays; the script's interval waits for the resume.
+    (_paused ? _scriptInterval : _animationInterval) = interval;
 }
 
 // ---- services ----

@@ -89,14 +89,20 @@ public:
     void end();
     bool isEnded() const { return _ended; }
     void restart() { _restartRequested = true; }
+    // Paused, the scene is still drawn, four times a second (the interval
+    // reads 0.25), while actions, updates, timers and physics stand still.
+    // The resume gives back the script's interval: the last one it set,
+    // before the pause or during it; the first frame after it has no time.
     void pause();
     void resume();
     bool isPaused() const { return _paused; }
     void startAnimation();
     void stopAnimation();
     bool isAnimating() const { return !_invalid; }
+    // Intervals that are not above 0 are ignored.
     void setAnimationInterval(double interval);
     double getAnimationInterval() const { return _animationInterval; }
+    static constexpr double kPausedInterval = 0.25;
     float getDeltaTime() const { return _deltaTime; }
     bool isNextDeltaTimeZero() const { return _nextDeltaTimeZero; }
     void setNextDeltaTimeZero(bool zero) { _nextDeltaTimeZero = zero; }
@@ -218,6 +224,7 @@ private:
     RefPtr<Node> _notificationNode;
 
     double _animationInterval = 1.0 / 60;
+    double _scriptInterval = 1.0 / 60;  // the one the resume gives back
     bool _invalid = false;
     bool _paused = false;
     bool _ended = false;

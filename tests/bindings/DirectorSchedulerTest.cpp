@@ -93,6 +93,31 @@ TEST_F(DirectorSchedulerTest, DirectorStateRoundTrips) {
     });
 }
 
+// While paused the director draws four times a second, and its interval
+// reads so; the resume gives back the script's interval, the latest one
+// the script set, during the pause too.
+TEST_F(DirectorSchedulerTest, APausedDirectorsIntervalIsAQuarterOfASecond) {
+    expectTable({
+        {"director:setAnimationInterval(1 / 30) director:pause()\n"
+         "local paused = director:getAnimationInterval() director:resume()\n"
+         "return paused, director:getAnimationInterval() == 1 / 30",
+         "0.25, true"},
+        // Paused twice, resumed once: the script's interval is not lost.
+        {"director:setAnimationInterval(1 / 30) director:pause() director:pause() director:resume()\n"
+         "return director:getAnimationInterval() == 1 / 30, director:isPaused()",
+         "true, false"},
+        // Set while paused: kept for the resume; the paused rate holds meanwhile.
+        {"director:setAnimationInterval(1 / 30) director:pause() director:setAnimationInterval(1 / 50)\n"
+         "local paused = director:getAnimationInterval() director:setAnimationInterval(-1)\n"
+         "director:resume() return paused, director:getAnimationInterval() == 1 / 50",
+         "0.25, true"},
+        // A resume with no pause changes no interval.
+        {"director:setAnimationInterval(1 / 30) director:resume()\n"
+         "return director:getAnimationInterval() == 1 / 30",
+         "true"},
+    });
+}
+
 TEST_F(DirectorSchedulerTest, SchedulerTimeScaleAndCounts) {
     expectTable({
         {"local s = cc.Scheduler:new() s:setTimeScale(0.1) return tolua.type(s), s:getTimeScale()",

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/actions/IntervalActions.h"
+
 using namespace veng;
 using veng_test::EngineTest;
 
@@ -102,6 +104,28 @@ private:
     std::condition_variable _over;
     bool _finished = false;
     std::thread _thread;
+};
+
+// Runs a scene with a node that moves for a long while and ticks a
+// scheduled function every frame, noting each frame's time, at the
+// script's interval.
+class PausingApp : public Application {
+public:
+    static constexpr double kScriptInterval = 1.0 / 100;
+    bool applicationDidFinishLaunching() override {
+        Director* director = Director::getInstance();
+        director->setAnimationInterval(kScriptInterval);
+        Scene* scene = Scene::create();
+        mover = Node::create();
+        scene->addChild(mover);
+        director->runWithScene(scene);
+        mover->runAction(MoveBy::create(100, Vec2(1000, 0)));
+        director->getScheduler()->schedule([this](float dt) { ticks.push_back(dt); }, this, 0.0f, false,
+                                           "ticks");
+        return true;
+    }
+    RefPtr<Node> mover;
+    std::vector<float> ticks;
 };
 
 // Runs `app` on a window of the case's that is minimised once `framesBefore`
@@ -290,4 +314,79 @@ TEST_F(DirectorTest, MenuItemTapIsReportedToTheScriptEngine) {
     item->activate();
     EXPECT_EQ(called, 1);
     EXPECT_EQ(engine.menuTaps, std::vector<unsigned int>({item->_ID}));
+}
+
+// On the application's own loop a paused director draws four times a
+// second: the loop waits the quarter second that the interval reads, and
+// the draws in a span of the pause are no more than that allows (a
+// stalled process draws fewer, never more). Actions and timers stand
+// still meanwhile while the frames are counted; the resume gives back the
+// script's interval, and its first frame has no time.
+TEST_F(DirectorTest, APausedDirectorDrawsFourTimesASecondOnTheApplicationsLoop) {
+    using clock = std::chrono::steady_clock;
+    PausingApp app;
+    auto* view = new ScriptedWindowView();
+    view->autorelease();
+    Director* director = Director::getInstance();
+    director->setOpenGLView(view);
+    enum class Phase { Running, Paused, Resumed } phase = Phase::Running;
+    int framesBefore = 0, pausedDraws = 0, framesAfter = 0;
+    clock::time_point pausedAt, resumedAt;
+    std::vector<double> pausedIntervals;  // what the loop waits after each paused draw
+    size_t ticksAtPause = 0, ticksAtResume = 0;
+    unsigned int totalAtPause = 0, totalAtResume = 0;
+    Vec2 placeAtPause, placeAtResume, placeAtEnd;
+    double intervalAfterResume = 0;
+    // Each poll of the window is one drawn frame, paused or not.
+    view->onPoll = [&] {
+        switch (phase) {
+            case Phase::Running:
+                if (++framesBefore < 3) break;
+                director->pause();
+                pausedAt = clock::now();
+                ticksAtPause = app.ticks.size();
+                totalAtPause = director->getTotalFrames();
+                placeAtPause = app.mover->getPosition();
+                phase = Phase::Paused;
+                break;
+            case Phase::Paused:
+                ++pausedDraws;
+                pausedIntervals.push_back(director->getAnimationInterval());
+                if (clock::now() - pausedAt < std::chrono::seconds(1)) break;
+                resumedAt = clock::now();
+                ticksAtResume = app.ticks.size();
+                totalAtResume = director->getTotalFrames();
+                placeAtResume = app.mover->getPosition();
+                director->resume();
+                phase = Phase::Resumed;
+                break;
+            case Phase::Resumed:
+                if (++framesAfter < 5) break;
+                intervalAfterResume = director->getAnimationInterval();
+                placeAtEnd = app.mover->getPosition();
+                director->end();
+                break;
+        }
+    };
+    {
+        LoopWatchdog watchdog(app);
+        EXPECT_EQ(app.run(), 0);
+    }
+    // The director would keep the view, whose poll hook reads this case's locals.
+    director->setOpenGLView(nullptr);
+    ASSERT_EQ(phase, Phase::Resumed);
+    ASSERT_EQ(framesAfter, 5);
+
+    const double pausedSeconds = std::chrono::duration<double>(resumedAt - pausedAt).count();
+    EXPECT_GE(pausedDraws, 2);
+    EXPECT_LE(pausedDraws, pausedSeconds / 0.25 + 2) << "draws in " << pausedSeconds << " s of pause";
+    EXPECT_EQ(pausedIntervals, std::vector<double>(pausedIntervals.size(), 0.25));
+    EXPECT_EQ(intervalAfterResume, PausingApp::kScriptInterval);
+
+    EXPECT_EQ(totalAtResume - totalAtPause, static_cast<unsigned int>(pausedDraws)) << "paused frames count";
+    EXPECT_EQ(ticksAtResume, ticksAtPause) << "no timer while paused";
+    EXPECT_EQ(placeAtResume, placeAtPause) << "no action while paused";
+    ASSERT_GT(app.ticks.size(), ticksAtResume);
+    EXPECT_EQ(app.ticks[ticksAtResume], 0.0f) << "the first frame after the resume";
+    EXPECT_GT(placeAtEnd.x, placeAtResume.x);
 }
