@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "engine/2d/Node.h"
-#include "engine/ui/Widget.h"
+#include "engine/ui/Layout.h"
 
 namespace veng {
 namespace ui {
@@ -60,11 +60,14 @@ std::string Helper::getSubStringOfUTF8String(const std::string& text, unsigned i
 
 void Helper::doLayout(Node* node) {
     if (!node || !_layoutActive) return;
-    for (Node* child : node->getChildren()) {
-        if (!child->getParent()) continue;
-        if (auto* layout = dynamic_cast<LayoutRefreshing*>(child->getComponent(LayoutRefreshing::kName)))
-            layout->refreshLayout();
-    }
+    for (Node* child : node->getChildren()) refreshLayoutComponent(child);
+    if (auto* layout = dynamic_cast<Layout*>(node)) layout->forceDoLayout();
+}
+
+void Helper::refreshLayoutComponent(Node* node) {
+    static const std::string kName = LayoutRefreshing::kName;
+    if (!_layoutActive || !node->getParent()) return;
+    if (auto* layout = dynamic_cast<LayoutRefreshing*>(node->getComponent(kName))) layout->refreshLayout();
 }
 
 Rect Helper::restrictCapInsetRect(const Rect& capInsets, const Size& size) {

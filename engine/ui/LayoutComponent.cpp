@@ -1,9 +1,11 @@
 #include "engine/ui/LayoutComponent.h"
 
+#include <algorithm>
 #include <new>
 
 #include "engine/2d/Node.h"
 #include "engine/base/CallObserver.h"
+#include "engine/ui/Widget.h"
 
 namespace veng {
 namespace ui {
@@ -28,7 +30,94 @@ LayoutComponent* LayoutComponent::bindLayoutComponent(Node* node) {
     return nullptr;
 }
 
-void LayoutComponent::refreshLayout() { noteCall("LayoutComponent::refreshLayout"); }
+namespace {
+
+// One axis of the placement (x or y): an edge's values (HorizontalEdge and
+// VerticalEdge share them), the margins off its low and high ends, and the
+// percents there when they are on.
+enum AxisEdge : int { kNoEdge = 0, kLowEdge = 1, kHighEdge = 2, kCentre = 3 };
+struct AxisRule {
+    int edge;
+    float lowMargin, highMargin;
+    bool stretch;
+    bool percentSizeOn;
+    float percentSize;
+    bool percentPlaceOn;
+    float percentPlace;
+};
+
+// The extent and place (of the anchor) along an axis of `parent` points.
+void fitAxis(const AxisRule& rule, float parent, float anchor, float& extent, float& place) {
+    if (rule.stretch)
+        extent = std::max(parent - rule.lowMargin - rule.highMargin, 0.0f);
+    else if (rule.percentSizeOn)
+        extent = parent * rule.percentSize;
+    if (rule.stretch || rule.edge == kLowEdge) {
+        place = rule.lowMargin + anchor * extent;
+    } else if (rule.edge == kHighEdge) {
+        place = parent - rule.highMargin - (1 - anchor) * extent;
+    } else if (rule.edge == kCentre) {
+        place = (rule.lowMargin + parent - rule.highMargin - extent) / 2 + anchor * extent;
+    } else if (rule.percentPlaceOn) {
+        place = parent * rule.percentPlace;
+    }
+}
+
+}  // namespace
+
+void LayoutComponent::refreshLayout() {
+    noteCall("LayoutComponent::refreshLayout");
+    Node* const owner = getOwner();
+    Node* const parent = owner ? owner->getParent() : nullptr;
+    if (!_activeEnabled || !parent) return;
+    const Size box = parent->getContentSize();
+    const Vec2 anchor = owner->getAnchorPoint();
+    Size size = owner->getContentSize();
+    Vec2 place = owner->getPosition();
+    fitAxis({static_cast<int>(_horizontalEdge), _leftMargin, _rightMargin, _stretchWidthEnabled,
+             _percentWidthEnabled, _percentContentSize.x, _positionPercentXEnabled, _positionPercentX},
+            box.width, anchor.x, size.width, place.x);
+    fitAxis({static_cast<int>(_verticalEdge), _bottomMargin, _topMargin, _stretchHeightEnabled,
+             _percentHeightEnabled, _percentContentSize.y, _positionPercentYEnabled, _positionPercentY},
+            box.height, anchor.y, size.height, place.y);
+    const bool resized = !size.equals(owner->getContentSize());
+    if (resized) owner->setContentSize(size);
+    owner->setPosition(place);
+    // A widget tells its own children of its new size; another node has
+    // their components place them here.
+    if (resized && !dynamic_cast<Widget*>(owner))
+        for (Node* child : owner->getChildren()) Helper::refreshLayoutComponent(child);
+}
+
+void LayoutComponent::setAnchorPosition(const Vec2& point) {
+    _anchorPosition = point;
+    if (Node* owner = getOwner()) owner->setAnchorPoint(point);
+}
+
+const Vec2& LayoutComponent::getAnchorPosition() const {
+    Node* owner = getOwner();
+    return owner ? owner->getAnchorPoint() : _anchorPosition;
+}
+
+void LayoutComponent::setPosition(const Vec2& position) {
+    _position = position;
+    if (Node* owner = getOwner()) owner->setPosition(position);
+}
+
+const Vec2& LayoutComponent::getPosition() const {
+    Node* owner = getOwner();
+    return owner ? owner->getPosition() : _position;
+}
+
+void LayoutComponent::setSize(const Size& size) {
+    _size = size;
+    if (Node* owner = getOwner()) owner->setContentSize(size);
+}
+
+const Size& LayoutComponent::getSize() const {
+    Node* owner = getOwner();
+    return owner ? owner->getContentSize() : _size;
+}
 
 }  // namespace ui
 }  // namespace veng

@@ -1,5 +1,6 @@
-// A bar filled to a percentage (a float, kept as given) from the left or the
-// right. The stand-in keeps the texture name and type.
+// A bar filled to a percentage (a float from 0 to 100: one past either end
+// reads that end) from the left or the right. The stand-in keeps the texture
+// name and type.
 #pragma once
 
 #include <string>
@@ -25,7 +26,7 @@ public:
     TextureResType getTextureType() const { return _textureType; }
     void setDirection(Direction direction) { _direction = direction; }
     Direction getDirection() const { return _direction; }
-    void setPercent(float percent) { _percent = percent; }
+    void setPercent(float percent);
     float getPercent() const { return _percent; }
     void setScale9Enabled(bool enabled) { _scale9Enabled = enabled; }
     bool isScale9Enabled() const { return _scale9Enabled; }

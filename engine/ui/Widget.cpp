@@ -10,6 +10,7 @@
 #include "engine/base/EventListener.h"
 #include "engine/base/RefPtr.h"
 #include "engine/base/Touch.h"
+#include "engine/ui/Helper.h"
 #include "engine/ui/Layout.h"
 
 namespace veng {
@@ -22,6 +23,7 @@ Widget::Widget() { _anchorPoint = Vec2(0.5f, 0.5f); }
 
 Widget::~Widget() {
     if (_focusedWidget == this) _focusedWidget = nullptr;
+    if (_layoutParameter) _layoutParameter->removeHolder(this);
     setTouchEnabled(false);
 }
 
@@ -48,8 +50,57 @@ void Widget::setContentSize(const Size& size) {
 }
 
 void Widget::applyContentSize(const Size& size) {
+    const bool changed = !size.equals(_contentSize);
     ProtectedNode::setContentSize(size);
     onSizeChanged();
+    if (changed) sizeChanged();
+}
+
+void Widget::sizeChanged() {
+    if (_parentIsLayout && _parent) static_cast<Layout*>(_parent)->childPlacementChanged(this);
+    // Nothing placed here runs a script: the list stays as it is.
+    const Size size = _contentSize;
+    for (Node* child : withoutHoles(_children)) {
+        if (auto* widget = dynamic_cast<Widget*>(child)) widget->followParentSize(size);
+        Helper::refreshLayoutComponent(child);
+    }
+}
+
+void Widget::setParent(Node* parent) {
+    ProtectedNode::setParent(parent);
+    _parentIsLayout = dynamic_cast<Layout*>(_parent) != nullptr;
+    // Joined (not only named): its handlers have not run yet.
+    if (!_parent || !isListedUnder(this, _parent)) return;
+    followParentSize(_parent->getContentSize());
+    if (_parentIsLayout) static_cast<Layout*>(_parent)->childJoined(this);
+}
+
+void Widget::followParentSize(const Size& parentSize) {
+    if (_sizeType == SizeType::PERCENT) sizeByPercentOf(parentSize);
+    if (_positionType == PositionType::PERCENT) placeByPercentOf(parentSize);
+}
+
+void Widget::sizeByPercentOf(const Size& parentSize) {
+    _customSize = Size(parentSize.width * _sizePercent.x, parentSize.height * _sizePercent.y);
+    if (!_ignoreSize) applyContentSize(_customSize);
+}
+
+void Widget::placeByPercentOf(const Size& parentSize) {
+    setPosition(Vec2(parentSize.width * _positionPercent.x, parentSize.height * _positionPercent.y));
+}
+
+void Widget::setLayoutParameter(LayoutParameter* parameter) {
+    LayoutParameter* const kept = _layoutParameter;
+    if (parameter != kept) {
+        if (kept) kept->removeHolder(this);
+        if (parameter) parameter->addHolder(this);
+        _layoutParameter = parameter;
+    }
+    layoutParameterChanged();
+}
+
+void Widget::layoutParameterChanged() {
+    if (_parentIsLayout && _parent) static_cast<Layout*>(_parent)->childPlacementChanged(this);
 }
 
 void Widget::ignoreContentAdaptWithSize(bool ignore) {
@@ -62,19 +113,24 @@ Size Widget::parentSize() const {
     return Director::getInstance()->getWinSize();
 }
 
+void Widget::setSizeType(SizeType type) {
+    _sizeType = type;
+    if (type == SizeType::PERCENT) setSizePercent(_sizePercent);
+}
+
+void Widget::setPositionType(PositionType type) {
+    _positionType = type;
+    if (type == PositionType::PERCENT) setPositionPercent(_positionPercent);
+}
+
 void Widget::setSizePercent(const Vec2& percent) {
     _sizePercent = percent;
-    if (_sizeType != SizeType::PERCENT || !_parent) return;
-    const Size parent = _parent->getContentSize();
-    _customSize = Size(parent.width * percent.x, parent.height * percent.y);
-    if (!_ignoreSize) applyContentSize(_customSize);
+    if (_sizeType == SizeType::PERCENT && _parent) sizeByPercentOf(_parent->getContentSize());
 }
 
 void Widget::setPositionPercent(const Vec2& percent) {
     _positionPercent = percent;
-    if (_positionType != PositionType::PERCENT || !_parent) return;
-    const Size parent = _parent->getContentSize();
-    setPosition(Vec2(parent.width * percent.x, parent.height * percent.y));
+    if (_positionType == PositionType::PERCENT && _parent) placeByPercentOf(_parent->getContentSize());
 }
 
 void Widget::updateSizeAndPosition() { updateSizeAndPosition(parentSize()); }
@@ -91,7 +147,7 @@ void Widget::updateSizeAndPosition(const Size& parentSize) {
     applyContentSize(_ignoreSize ? getVirtualRendererSize() : _customSize);
 
     if (_positionType == PositionType::PERCENT) {
-        setPosition(Vec2(parentSize.width * _positionPercent.x, parentSize.height * _positionPercent.y));
+        placeByPercentOf(parentSize);
     } else if (hasArea) {
         _positionPercent = Vec2(_position.x / parentSize.width, _position.y / parentSize.height);
     } else {
@@ -209,7 +265,7 @@ void Widget::copyClonedState(const Widget& model) {
     _callbackName = model._callbackName;
     _callbackType = model._callbackType;
     LayoutParameter* parameter = model._layoutParameter;
-    _layoutParameter = parameter ? parameter->clone() : nullptr;
+    setLayoutParameter(parameter ? parameter->clone() : nullptr);
 }
 
 void Widget::setTouchEnabled(bool enabled) {
