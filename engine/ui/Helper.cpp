@@ -60,14 +60,12 @@ std::string Helper::getSubStringOfUTF8String(const std::string& text, unsigned i
 
 void Helper::doLayout(Node* node) {
     if (!node || !_layoutActive) return;
-    for (Node* child : node->getChildren()) refreshLayoutComponent(child);
+    for (Node* child : node->getChildren()) {
+        if (!child->getParent()) continue;
+        if (auto* layout = dynamic_cast<LayoutRefreshing*>(child->getComponent(LayoutRefreshing::kName)))
+            layout->refreshLayout();
+    }
     if (auto* layout = dynamic_cast<Layout*>(node)) layout->forceDoLayout();
-}
-
-void Helper::refreshLayoutComponent(Node* node) {
-    static const std::string kName = LayoutRefreshing::kName;
-    if (!_layoutActive || !node->getParent()) return;
-    if (auto* layout = dynamic_cast<LayoutRefreshing*>(node->getComponent(kName))) layout->refreshLayout();
 }
 
 Rect Helper::restrictCapInsetRect(const Rect& capInsets, const Size& size) {

@@ -52,9 +52,6 @@ public:
     // child's place; then `node`, if it is a layout, arranges its children
     // at once. Nothing for a null node or while off.
     static void doLayout(Node* node);
-    // The layout component of `node`, if it has one, refreshes its place
-    // (while on).
-    static void refreshLayoutComponent(Node* node);
 
     // The cap insets cut to lie within a rectangle of `size` at the origin:
     // the corner is moved into it and the width and height shortened to

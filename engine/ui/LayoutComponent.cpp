@@ -5,7 +5,6 @@
 
 #include "engine/2d/Node.h"
 #include "engine/base/CallObserver.h"
-#include "engine/ui/Widget.h"
 
 namespace veng {
 namespace ui {
@@ -67,26 +66,30 @@ void fitAxis(const AxisRule& rule, float parent, float anchor, float& extent, fl
 
 void LayoutComponent::refreshLayout() {
     noteCall("LayoutComponent::refreshLayout");
+    placeOwner();
+}
+
+void LayoutComponent::onOwnerParentResized() {
+    if (Helper::isLayoutSystemActive()) placeOwner();
+}
+
+void LayoutComponent::placeOwner() {
     Node* const owner = getOwner();
     Node* const parent = owner ? owner->getParent() : nullptr;
     if (!_activeEnabled || !parent) return;
     const Size box = parent->getContentSize();
     const Vec2 anchor = owner->getAnchorPoint();
     Size size = owner->getContentSize();
-    Vec2 place = owner->getPosition();
+    Vec2 at = owner->getPosition();
     fitAxis({static_cast<int>(_horizontalEdge), _leftMargin, _rightMargin, _stretchWidthEnabled,
              _percentWidthEnabled, _percentContentSize.x, _positionPercentXEnabled, _positionPercentX},
-            box.width, anchor.x, size.width, place.x);
+            box.width, anchor.x, size.width, at.x);
     fitAxis({static_cast<int>(_verticalEdge), _bottomMargin, _topMargin, _stretchHeightEnabled,
              _percentHeightEnabled, _percentContentSize.y, _positionPercentYEnabled, _positionPercentY},
-            box.height, anchor.y, size.height, place.y);
-    const bool resized = !size.equals(owner->getContentSize());
-    if (resized) owner->setContentSize(size);
-    owner->setPosition(place);
-    // A widget tells its own children of its new size; another node has
-    // their components place them here.
-    if (resized && !dynamic_cast<Widget*>(owner))
-        for (Node* child : owner->getChildren()) Helper::refreshLayoutComponent(child);
+            box.height, anchor.y, size.height, at.y);
+    // The nodes placed in the owner follow its new size.
+    if (!size.equals(owner->getContentSize())) owner->setContentSize(size);
+    owner->setPosition(at);
 }
 
 void LayoutComponent::setAnchorPosition(const Vec2& point) {

@@ -1,7 +1,7 @@
 // A component that places and sizes its node (its owner) inside the node's
 // parent by edges, margins, percentages and stretch flags, as refreshLayout
-// is called: by a script, by Helper::doLayout on the parent, and as a
-// widget parent's size changes. Across the parent (and the same way up it):
+// is called: by a script, by Helper::doLayout on the parent, and as the
+// parent's size changes (while the layout system is on, Helper.h). Across the parent (and the same way up it):
 // - the width: with stretch, what lies between the left and right margins;
 //   else with the percent width on, that share of the parent's width; else
 //   the node's own;
@@ -40,6 +40,7 @@ public:
     void setActiveEnabled(bool enabled) { _activeEnabled = enabled; }
     void setPercentOnlyEnabled(bool enabled) { _percentOnlyEnabled = enabled; }
     void refreshLayout() override;
+    void onOwnerParentResized() override;
 
     void setHorizontalEdge(HorizontalEdge edge) { _horizontalEdge = edge; }
     HorizontalEdge getHorizontalEdge() const { return _horizontalEdge; }
@@ -92,6 +93,9 @@ public:
     bool isStretchHeightEnabled() const { return _stretchHeightEnabled; }
 
 private:
+    // What refreshLayout does.
+    void placeOwner();
+
     bool _activeEnabled = true;
     bool _percentOnlyEnabled = false;
     HorizontalEdge _horizontalEdge = HorizontalEdge::None;

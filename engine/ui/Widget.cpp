@@ -10,7 +10,6 @@
 #include "engine/base/EventListener.h"
 #include "engine/base/RefPtr.h"
 #include "engine/base/Touch.h"
-#include "engine/ui/Helper.h"
 #include "engine/ui/Layout.h"
 
 namespace veng {
@@ -58,12 +57,10 @@ void Widget::applyContentSize(const Size& size) {
 
 void Widget::sizeChanged() {
     if (_parentIsLayout && _parent) static_cast<Layout*>(_parent)->childPlacementChanged(this);
-    // Nothing placed here runs a script: the list stays as it is.
-    const Size size = _contentSize;
-    for (Node* child : withoutHoles(_children)) {
-        if (auto* widget = dynamic_cast<Widget*>(child)) widget->followParentSize(size);
-        Helper::refreshLayoutComponent(child);
-    }
+}
+
+void Widget::parentResized() {
+    if (_parent) followParentSize(_parent->getContentSize());
 }
 
 void Widget::setParent(Node* parent) {

@@ -6,9 +6,8 @@
 // updateSizeAndPosition fits the widget to a parent size. A widget whose
 // size or position type is PERCENT takes its size or place from its
 // parent's size as it joins the parent, as the percent (or the type) is
-// set, and whenever a widget parent's size changes: a widget tells its
-// children of its new size, and those with a layout component have it
-// place them again. A widget in a layout tells the layout when its size or
+// set, and whenever the parent's content size changes (Node::parentResized).
+// A widget in a layout tells the layout when its size or
 // layout parameter changes, so the layout arranges it again. One widget at a
 // time has the focus. A clone is a new widget of the source's own class
 // carrying its properties (createCloneInstance, copyClonedState).
@@ -209,6 +208,7 @@ protected:
 
     // Called after the size changed.
     virtual void onSizeChanged() {}
+    void parentResized() override;
     // A new widget of this one's class, for clone.
     virtual Widget* createCloneInstance();
     // The parent's size, or the window's for a widget without a parent.
@@ -252,8 +252,7 @@ private:
     void followParentSize(const Size& parentSize);
     void sizeByPercentOf(const Size& parentSize);
     void placeByPercentOf(const Size& parentSize);
-    // The container arranges this widget again, and the children placed by
-    // this widget's size are placed again.
+    // The container arranges this widget again.
     void sizeChanged();
     void layoutParameterChanged();
 

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "engine/ui/Helper.h"
 #include "tests/bindings/PointerStageTest.h"
 
 namespace {
@@ -49,6 +50,12 @@ const char* kPlacementPrelude = BINDINGS_TEST_POINTER
 class ContainerPlacementTest : public bindings_test::PointerStageTest {
 protected:
     ContainerPlacementTest() : PointerStageTest(kPlacementPrelude, "containers") {}
+
+    void TearDown() override {
+        // A case may switch the layout system off.
+        veng::ui::Helper::changeLayoutSystemActiveState(true);
+        PointerStageTest::TearDown();
+    }
 };
 
 // Gravity: 0 none, 1 left, 2 top, 3 right, 4 bottom, 5 centred vertically,
@@ -328,6 +335,17 @@ TEST_F(ContainerPlacementTest, TheLayoutComponentPlacesAndSizesItsNodeInTheParen
                       "c:setActiveEnabled(false) parent:setContentSize({width = 500, height = 300})\n"
                       "return done, resized, place()",
          "100x50 320,0, 100x50 520,0, 100x50 520,0"},
+        // Any node's resize, while the layout system is on.
+        {kComponent + "local plain = cc.Node:create() plain:setContentSize({width = 400, height = 300})\n"
+                      "node:retain() node:removeFromParent() plain:addChild(node) node:release()\n"
+                      "c:setHorizontalEdge(2):setRightMargin(30)\n"
+                      "plain:setContentSize({width = 600, height = 300}) local followed = read()\n"
+                      "ccui.Helper:changeLayoutSystemActiveState(false)\n"
+                      "plain:setContentSize({width = 500, height = 300}) local off = read()\n"
+                      "ccui.Helper:changeLayoutSystemActiveState(true)\n"
+                      "plain:setContentSize({width = 400, height = 300})\n"
+                      "return followed, off, read()",
+         "100x50 520,0, 100x50 520,0, 100x50 320,0"},
     });
 }
 

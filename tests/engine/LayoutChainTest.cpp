@@ -1,9 +1,9 @@
-// The C stack a resize takes down the deepest tree: a widget tells its
+// The C stack a resize takes down the deepest tree: a node tells its
 // children of its new size, and those placed by percent or by a layout
-// component take theirs from it, a level at a time. A chain of such
-// children as deep as the depth bound allows follows a resize of its top on
-// a thread with the stack that a call from a script into the engine is sure
-// of.
+// component take theirs from it, a level at a time, with no recursion. A
+// chain of such children as deep as the depth bound allows follows a resize
+// of its top on a thread with an eighth of the stack that a call from a
+// script into the engine is sure of.
 #include "EngineTestSupport.h"
 #include "engine/base/StackRoom.h"
 #include "engine/ui/Layout.h"
@@ -40,7 +40,7 @@ TEST_F(LayoutChainTest, TheDeepestChainByPercentFollowsAResizeOfItsTop) {
         layout->setSizePercent(Vec2(1, 1));
         return layout;
     });
-    ASSERT_TRUE(test_support::runWithStack(kDeepestWalk, [&] { top->setContentSize(Size(300, 200)); }));
+    ASSERT_TRUE(test_support::runWithStack(kDeepestWalk / 8, [&] { top->setContentSize(Size(300, 200)); }));
     EXPECT_TRUE(bottom->getContentSize().equals(Size(300, 200)));
 }
 
@@ -53,6 +53,6 @@ TEST_F(LayoutChainTest, TheDeepestChainOfLayoutComponentsFollowsAResizeOfItsTop)
         component->setStretchHeightEnabled(true);
         return layout;
     });
-    ASSERT_TRUE(test_support::runWithStack(kDeepestWalk, [&] { top->setContentSize(Size(300, 200)); }));
+    ASSERT_TRUE(test_support::runWithStack(kDeepestWalk / 8, [&] { top->setContentSize(Size(300, 200)); }));
     EXPECT_TRUE(bottom->getContentSize().equals(Size(300, 200)));
 }
