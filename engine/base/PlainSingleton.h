@@ -26,6 +26,12 @@ public:
         return s_instance;
     }
 
+    // The instance if one is made, else null; makes none.
+    static T* existing() {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        return s_instance;
+    }
+
     // Destroys the instance, if any; the next get() makes a new one.
     static void destroy() {
         if (T* instance = detach()) delete instance;

@@ -1,5 +1,6 @@
 #include "engine/platform/FileUtils.h"
 
+#include <dirent.h>
 #include <ftw.h>
 
 #include <cerrno>
@@ -253,11 +254,14 @@ void FileUtils::addSearchPath(const std::string& path, bool front) {
     std::string full =
         withTrailingSlash(isAbsolutePath(path) ? path : _workDirectory + normaliseRelative(path));
     std::lock_guard<std::mutex> lock(_mutex);
-    if (std::find(_searchPaths.begin(), _searchPaths.end(), full) != _searchPaths.end()) return;
-    if (front)
-        _searchPaths.insert(_searchPaths.begin(), full);
-    else
-        _searchPaths.push_back(full);
+    const auto listed = std::find(_searchPaths.begin(), _searchPaths.end(), full);
+    if (!front) {
+        if (listed == _searchPaths.end()) _searchPaths.push_back(full);
+        return;
+    }
+    // In front means searched first, so a listed path moves there.
+    if (listed != _searchPaths.end()) _searchPaths.erase(listed);
+    _searchPaths.insert(_searchPaths.begin(), full);
 }
 
 void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
@@ -397,9 +401,27 @@ bool FileUtils::writeToFile(const ValueMap& dict, const std::string& fullPath) c
     return writeStringToFileReplacing(plist::writeMap(dict), fullPath);
 }
 
+namespace {
+
+// The temporary a replacing write makes beside its target: the target's
+// name and mkstemp's six letters or digits.
+const char kTemporaryPattern[] = ".XXXXXX";
+
+bool isTemporaryName(const char* entry, const std::string& target) {
+    const size_t patternLength = sizeof kTemporaryPattern - 1;
+    if (std::strlen(entry) != target.size() + patternLength ||
+        target.compare(0, target.size(), entry, target.size()) != 0 || entry[target.size()] != '.')
+        return false;
+    for (const char* c = entry + target.size() + 1; *c; ++c)
+        if (!((*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9'))) return false;
+    return true;
+}
+
+}  // namespace
+
 bool FileUtils::writeStringToFileReplacing(const std::string& text, const std::string& fullPath) const {
     if (fullPath.empty() || fullPath.back() == '/') return false;
-    std::string temporary = fullPath + ".XXXXXX";
+    std::string temporary = fullPath + kTemporaryPattern;
     int fd = ::mkstemp(&temporary[0]);
     if (fd < 0) return false;
     size_t written = 0;
@@ -415,6 +437,21 @@ bool FileUtils::writeStringToFileReplacing(const std::string& text, const std::s
     ok = ok && ::chmod(temporary.c_str(), 0644) == 0 && std::rename(temporary.c_str(), fullPath.c_str()) == 0;
     if (!ok) ::unlink(temporary.c_str());
     return ok;
+}
+
+void FileUtils::removeLeftoverTemporaries(const std::string& fullPath) const {
+    const size_t slash = fullPath.rfind('/');
+    if (slash == std::string::npos || slash + 1 == fullPath.size()) return;
+    const std::string directory = fullPath.substr(0, slash + 1), target = fullPath.substr(slash + 1);
+    DIR* listing = ::opendir(directory.c_str());
+    if (!listing) return;
+    while (const dirent* entry = ::readdir(listing)) {
+        if (!isTemporaryName(entry->d_name, target)) continue;
+        const std::string path = directory + entry->d_name;
+        struct stat info;
+        if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) ::unlink(path.c_str());
+    }
+    ::closedir(listing);
 }
 
 bool FileUtils::writeDataToFile(const Data& data, const std::string& fullPath) const {

@@ -72,7 +72,9 @@ public:
 
     // Search paths: relative ones are taken from the work directory. The
     // default resource root (the work directory unless set) is always
-    // searched last.
+    // searched last. Each path is listed once: one added in front is first
+    // after the call, moved there if it was listed; one added at the back
+    // that is listed stays where it is.
     void addSearchPath(const std::string& path, bool front = false);
     void setSearchPaths(const std::vector<std::string>& paths);
     std::vector<std::string> getSearchPaths() const;
@@ -123,6 +125,10 @@ public:
     // answers false and leaves the old file.
     bool writeToFile(const ValueMap& dict, const std::string& fullPath) const;
     bool writeStringToFileReplacing(const std::string& text, const std::string& fullPath) const;
+    // Removes the temporary files that writeStringToFileReplacing left beside
+    // fullPath when the process died part-way: regular files named fullPath,
+    // a dot and six letters or digits. Nothing else is touched.
+    void removeLeftoverTemporaries(const std::string& fullPath) const;
 
     bool writeDataToFile(const Data& data, const std::string& fullPath) const;
     bool writeStringToFile(const std::string& text, const std::string& fullPath) const;

@@ -7,6 +7,7 @@
 #include <tinyxml2.h>
 
 #include "engine/base/CheckedNarrowing.h"
+#include "engine/platform/XmlText.h"
 
 namespace veng {
 namespace plist {
@@ -87,10 +88,16 @@ const XMLElement* rootValue(tinyxml2::XMLDocument& doc, const char* text, size_t
 
 void writeValue(tinyxml2::XMLDocument& doc, XMLElement* parent, const Value& value);
 
+// An element of the document (made with entity processing off) holding `text`.
+void insertText(XMLElement* parent, const char* name, const std::string& text) {
+    std::string buffer;
+    parent->InsertNewChildElement(name)->SetText(xml::escaped(text, false, buffer));
+}
+
 void writeDict(tinyxml2::XMLDocument& doc, XMLElement* parent, const ValueMap& map) {
     XMLElement* dict = parent->InsertNewChildElement("dict");
     for (const auto& entry : map) {
-        dict->InsertNewChildElement("key")->SetText(entry.first.c_str());
+        insertText(dict, "key", entry.first);
         writeValue(doc, dict, entry.second);
     }
 }
@@ -120,7 +127,7 @@ void writeValue(tinyxml2::XMLDocument& doc, XMLElement* parent, const Value& val
             break;
         }
         case Value::Type::STRING:
-            parent->InsertNewChildElement("string")->SetText(value.asString().c_str());
+            insertText(parent, "string", value.asString());
             break;
         default:  // nothing a property list holds
             break;
@@ -144,7 +151,7 @@ ValueVector readVector(const char* text, size_t length) {
 }
 
 std::string writeMap(const ValueMap& map) {
-    tinyxml2::XMLDocument doc;
+    tinyxml2::XMLDocument doc(false);  // holds escaped texts
     doc.InsertEndChild(doc.NewDeclaration("xml version=\"1.0\" encoding=\"UTF-8\""));
     doc.InsertEndChild(
         doc.NewUnknown("DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
@@ -153,10 +160,7 @@ std::string writeMap(const ValueMap& map) {
     root->SetAttribute("version", "1.0");
     doc.InsertEndChild(root);
     writeDict(doc, root, map);
-    tinyxml2::XMLPrinter printer;
-    doc.Print(&printer);
-    return std::string(printer.CStr(),
-                       static_cast<size_t>(printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0));
+    return xml::printed(doc);
 }
 
 }  // namespace plist

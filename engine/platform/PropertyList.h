@@ -17,7 +17,8 @@ constexpr int kMaxDepth = 64;
 ValueMap readMap(const char* text, size_t length);
 ValueVector readVector(const char* text, size_t length);
 
-// The document of a map: reals keep full precision, texts are escaped.
+// The document of a map: reals keep full precision, texts (keys too) read
+// back byte for byte (engine/platform/XmlText.h).
 std::string writeMap(const ValueMap& map);
 
 }  // namespace plist

@@ -9,6 +9,7 @@
 #include "engine/base/CheckedNarrowing.h"
 #include "engine/base/Data.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/XmlText.h"
 
 namespace veng {
 
@@ -23,19 +24,26 @@ std::string formatted(const char* format, double value) {
     return buffer;
 }
 
+std::string fileUnderWritablePath() {
+    return FileUtils::getInstance()->getWritablePath() + "UserDefault.xml";
+}
+
 }  // namespace
 
 const std::string& UserDefault::getXMLFilePath() {
+    if (const UserDefault* open = PlainSingleton<UserDefault>::existing()) return open->_path;
     static std::string path;
-    path = FileUtils::getInstance()->getWritablePath() + "UserDefault.xml";
+    path = fileUnderWritablePath();
     return path;
 }
 
 bool UserDefault::isXMLFileExist() { return FileUtils::getInstance()->isFileExist(getXMLFilePath()); }
 
 // <userDefaultRoot><entry key="...">value</entry>...</userDefaultRoot>;
-// an unreadable file starts an empty store.
-UserDefault::UserDefault() : _path(getXMLFilePath()) {
+// an unreadable file starts an empty store. Temporaries that a write killed
+// part-way left beside the file go first: nothing else ever removes them.
+UserDefault::UserDefault() : _path(fileUnderWritablePath()) {
+    FileUtils::getInstance()->removeLeftoverTemporaries(_path);
     const Data data = FileUtils::getInstance()->getDataFromFile(_path);
     if (data.isNull()) return;
     tinyxml2::XMLDocument doc;
@@ -100,21 +108,21 @@ void UserDefault::setDoubleForKey(const char* key, double value) { set(key, form
 
 void UserDefault::setStringForKey(const char* key, const std::string& value) { set(key, value); }
 
+// The document is streamed to the printer: it is rewritten whole by every
+// set, and a tree of it would cost more than the printing.
 void UserDefault::flush() {
-    tinyxml2::XMLDocument doc;
-    doc.InsertEndChild(doc.NewDeclaration("xml version=\"1.0\" encoding=\"UTF-8\""));
-    tinyxml2::XMLElement* root = doc.NewElement(kRoot);
-    doc.InsertEndChild(root);
+    xml::VerbatimPrinter printer;
+    printer.PushDeclaration("xml version=\"1.0\" encoding=\"UTF-8\"");
+    printer.OpenElement(kRoot);
+    std::string key, value;  // each text's escaped form, when it needs one
     for (const auto& entry : _values) {
-        tinyxml2::XMLElement* e = root->InsertNewChildElement(kEntry);
-        e->SetAttribute("key", entry.first.c_str());
-        e->SetText(entry.second.c_str());
+        printer.OpenElement(kEntry);
+        printer.PushAttribute("key", xml::escaped(entry.first, true, key));
+        printer.PushText(xml::escaped(entry.second, false, value));
+        printer.CloseElement();
     }
-    tinyxml2::XMLPrinter printer;
-    doc.Print(&printer);
-    FileUtils::getInstance()->writeStringToFileReplacing(
-        std::string(printer.CStr(), static_cast<size_t>(printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0)),
-        _path);
+    printer.CloseElement();
+    FileUtils::getInstance()->writeStringToFileReplacing(printer.text(), _path);
 }
 
 }  // namespace veng

@@ -1,8 +1,10 @@
 // The client's persistent settings: keyed booleans, integers, floats,
-// doubles and texts, kept in UserDefault.xml under the writable path. The
-// file is read on first use and rewritten (a temporary file renamed over it)
-// by every set, so nothing set is lost. Keys are stored as attribute values,
-// never as element names, so any text is a key.
+// doubles and texts, kept in UserDefault.xml under the writable path of the
+// moment the store opens, which it keeps for its life. The file is read on
+// first use and rewritten (a temporary file renamed over it) by every set,
+// so nothing set is lost. Keys are stored as attribute values, never as
+// element names, so any text is a key; keys and texts read back byte for
+// byte, up to a first zero byte, which the file cannot hold.
 #pragma once
 
 #include <map>
@@ -16,7 +18,8 @@ class UserDefault {
 public:
     static UserDefault* getInstance() { return PlainSingleton<UserDefault>::get(); }
     static void destroyInstance() { PlainSingleton<UserDefault>::destroy(); }
-    // The store's file: UserDefault.xml under the current writable path.
+    // The file the open store reads and writes; with no store open, the one
+    // the next store opens (UserDefault.xml under the writable path).
     static const std::string& getXMLFilePath();
     static bool isXMLFileExist();
 

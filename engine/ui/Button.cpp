@@ -7,6 +7,8 @@
 namespace veng {
 namespace ui {
 
+Button::Button() { _ignoreSize = true; }
+
 bool Button::init() {
     if (!Widget::init()) return false;
     setTouchEnabled(true);
@@ -56,20 +58,18 @@ void Button::loadTextures(const std::string& normal, const std::string& selected
 
 void Button::loadTextureNormal(const std::string& normal, TextureResType texType) {
     noteCall("Button::loadTextureNormal", normal, texType);
-    _normalFile = normal;
-    _normalType = texType;
+    _normal.load(normal, texType);
+    rendererSizeChanged();
 }
 
 void Button::loadTexturePressed(const std::string& selected, TextureResType texType) {
     noteCall("Button::loadTexturePressed", selected, texType);
-    _pressedFile = selected;
-    _pressedType = texType;
+    _pressed.load(selected, texType);
 }
 
 void Button::loadTextureDisabled(const std::string& disabled, TextureResType texType) {
     noteCall("Button::loadTextureDisabled", disabled, texType);
-    _disabledFile = disabled;
-    _disabledType = texType;
+    _disabled.load(disabled, texType);
 }
 
 void Button::setCapInsets(const Rect& capInsets) {
@@ -80,6 +80,7 @@ Label* Button::getTitleRenderer() {
     if (_titleRenderer) return _titleRenderer;
     Label* title = Label::create();
     title->setAlignment(TextHAlignment::CENTER, TextVAlignment::CENTER);
+    title->setPosition(_contentSize.width / 2, _contentSize.height / 2);
     // The title once it is a child: one the tree refuses (the button would
     // nest it too deep) is none, and serves only the call that made it.
     addRecorded(this, title, [&] { addProtectedChild(title); }, [&] { _titleRenderer = title; });
@@ -118,16 +119,19 @@ void Button::setTitleAlignment(TextHAlignment hAlignment, TextVAlignment vAlignm
     getTitleRenderer()->setAlignment(hAlignment, vAlignment);
 }
 
+void Button::onSizeChanged() {
+    if (_titleRenderer) _titleRenderer->setPosition(_contentSize.width / 2, _contentSize.height / 2);
+}
+
 Widget* Button::createCloneInstance() { return Button::create(); }
 
 void Button::copyClonedState(const Widget& model) {
     Widget::copyClonedState(model);
     auto* button = dynamic_cast<const Button*>(&model);
     if (!button) return;
-    loadTextureNormal(button->_normalFile, button->_normalType);
-    loadTexturePressed(button->_pressedFile, button->_pressedType);
-    loadTextureDisabled(button->_disabledFile, button->_disabledType);
-    _scale9Enabled = button->_scale9Enabled;
+    loadTextureNormal(button->_normal.getName(), button->_normal.getType());
+    loadTexturePressed(button->_pressed.getName(), button->_pressed.getType());
+    loadTextureDisabled(button->_disabled.getName(), button->_disabled.getType());
     _capInsetsNormal = button->_capInsetsNormal;
     _capInsetsPressed = button->_capInsetsPressed;
     _capInsetsDisabled = button->_capInsetsDisabled;

@@ -1,20 +1,21 @@
-// A widget with three textures (normal, pressed, disabled) and a title held
-// in a real Label. The stand-in keeps the texture names and types and loads
-// nothing, so its normal texture size is zero; the title measures by the
-// label metrics.
+// A widget with three images (normal, pressed, disabled) and a title held
+// in a real Label at its centre. An adapting button is its normal image's
+// size; the title measures by the label metrics.
 #pragma once
 
 #include <string>
 
 #include "engine/2d/Label.h"
 #include "engine/ui/Widget.h"
+#include "engine/ui/WidgetImage.h"
 
 namespace veng {
 namespace ui {
 
 class Button : public Widget {
 public:
-    Button() = default;
+    // A button adapts to its normal image from the start.
+    Button();
     static Button* create();
     static Button* create(const std::string& normalImage, const std::string& selectedImage = "",
                           const std::string& disableImage = "",
@@ -32,12 +33,13 @@ public:
     void loadTextureNormal(const std::string& normal, TextureResType texType = TextureResType::LOCAL);
     void loadTexturePressed(const std::string& selected, TextureResType texType = TextureResType::LOCAL);
     void loadTextureDisabled(const std::string& disabled, TextureResType texType = TextureResType::LOCAL);
-    const std::string& getNormalFile() const { return _normalFile; }
-    const std::string& getPressedFile() const { return _pressedFile; }
-    const std::string& getDisabledFile() const { return _disabledFile; }
-    Size getNormalTextureSize() const { return _normalTextureSize; }
+    const std::string& getNormalFile() const { return _normal.getName(); }
+    const std::string& getPressedFile() const { return _pressed.getName(); }
+    const std::string& getDisabledFile() const { return _disabled.getName(); }
+    Size getNormalTextureSize() const { return _normal.getSize(); }
+    Size getVirtualRendererSize() const override { return _normal.getSize(); }
 
-    void setScale9Enabled(bool enabled) { _scale9Enabled = enabled; }
+    void setScale9Enabled(bool enabled) { setScale9(enabled); }
     bool isScale9Enabled() const { return _scale9Enabled; }
     // Sets the insets of all three renderers.
     void setCapInsets(const Rect& capInsets);
@@ -70,17 +72,14 @@ public:
 
 protected:
     Widget* createCloneInstance() override;
+    // The title stays at the centre.
+    void onSizeChanged() override;
 
 private:
     // A protected child once made, and the button's own: taken off the tree,
     // it is still the title the button reads and writes.
     RefPtr<Label> _titleRenderer;
-    std::string _normalFile, _pressedFile, _disabledFile;
-    TextureResType _normalType = TextureResType::LOCAL;
-    TextureResType _pressedType = TextureResType::LOCAL;
-    TextureResType _disabledType = TextureResType::LOCAL;
-    Size _normalTextureSize;
-    bool _scale9Enabled = false;
+    WidgetImage _normal, _pressed, _disabled;
     Rect _capInsetsNormal, _capInsetsPressed, _capInsetsDisabled;
     bool _pressedActionEnabled = false;
     float _zoomScale = 0.1f;

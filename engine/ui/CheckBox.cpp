@@ -7,6 +7,8 @@
 namespace veng {
 namespace ui {
 
+CheckBox::CheckBox() { _ignoreSize = true; }
+
 CheckBox* CheckBox::create() {
     auto* box = new (std::nothrow) CheckBox();
     if (box && box->init()) {
@@ -68,16 +70,14 @@ void CheckBox::loadTextures(const std::string& backGround, const std::string& ba
              frontCrossDisabled, texType);
     const std::string* names[] = {&backGround, &backGroundSelected, &cross, &backGroundDisabled,
                                   &frontCrossDisabled};
-    for (int i = 0; i < 5; ++i) {
-        _textureNames[i] = *names[i];
-        _textureTypes[i] = texType;
-    }
+    for (int i = 0; i < 5; ++i) _images[i].load(*names[i], texType);
+    rendererSizeChanged();
 }
 
 void CheckBox::loadTexture(int index, const char* function, const std::string& name, TextureResType texType) {
     noteCall(function, name, texType);
-    _textureNames[index] = name;
-    _textureTypes[index] = texType;
+    _images[index].load(name, texType);
+    if (index == 0) rendererSizeChanged();
 }
 
 void CheckBox::loadTextureBackGround(const std::string& name, TextureResType texType) {
@@ -112,10 +112,8 @@ void CheckBox::copyClonedState(const Widget& model) {
     Widget::copyClonedState(model);
     auto* box = dynamic_cast<const CheckBox*>(&model);
     if (!box) return;
-    for (int i = 0; i < 5; ++i) {
-        _textureNames[i] = box->_textureNames[i];
-        _textureTypes[i] = box->_textureTypes[i];
-    }
+    for (int i = 0; i < 5; ++i) _images[i] = box->_images[i];
+    rendererSizeChanged();
     _selected = box->_selected;
     _zoomScale = box->_zoomScale;
 }

@@ -1,12 +1,13 @@
-// A widget with a selected state shown by five textures (background, its
-// selected and disabled forms, the cross and its disabled form). The
-// stand-in keeps the texture names; the listener hears selection changes.
+// A widget with a selected state shown by five images (background, its
+// selected and disabled forms, the cross and its disabled form). An adapting
+// check box is its background's size; the listener hears selection changes.
 #pragma once
 
 #include <functional>
 #include <string>
 
 #include "engine/ui/Widget.h"
+#include "engine/ui/WidgetImage.h"
 
 namespace veng {
 namespace ui {
@@ -16,7 +17,8 @@ public:
     enum class EventType : int { SELECTED = 0, UNSELECTED = 1 };
     using ccCheckBoxCallback = std::function<void(Ref*, EventType)>;
 
-    CheckBox() = default;
+    // A check box adapts to its background from the start.
+    CheckBox();
     static CheckBox* create();
     static CheckBox* create(const std::string& backGround, const std::string& backGroundSelected,
                             const std::string& cross, const std::string& backGroundDisabled,
@@ -45,7 +47,8 @@ public:
     void loadTextureFrontCrossDisabled(const std::string& name,
                                        TextureResType texType = TextureResType::LOCAL);
     // The five names in the order of loadTextures.
-    const std::string& getTextureName(int index) const { return _textureNames[index]; }
+    const std::string& getTextureName(int index) const { return _images[index].getName(); }
+    Size getVirtualRendererSize() const override { return _images[0].getSize(); }
 
     void setSelected(bool selected) { _selected = selected; }
     bool isSelected() const { return _selected; }
@@ -65,8 +68,7 @@ protected:
 private:
     void loadTexture(int index, const char* function, const std::string& name, TextureResType texType);
 
-    std::string _textureNames[5];
-    TextureResType _textureTypes[5] = {};
+    WidgetImage _images[5];
     bool _selected = false;
     float _zoomScale = 0.1f;
     ccCheckBoxCallback _eventCallback;

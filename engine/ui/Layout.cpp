@@ -40,14 +40,10 @@ void Layout::setBackGroundColor(const Color3B& startColor, const Color3B& endCol
 
 void Layout::setBackGroundImage(const std::string& fileName, TextureResType texType) {
     noteCall("Layout::setBackGroundImage", fileName, texType);
-    _imageFile = fileName;
-    _imageTextureType = texType;
+    _image.load(fileName, texType);
 }
 
-void Layout::removeBackGroundImage() {
-    _imageFile.clear();
-    _imageTextureType = TextureResType::LOCAL;
-}
+void Layout::removeBackGroundImage() { _image = WidgetImage(); }
 
 void Layout::setLayoutType(Type type) {
     _layoutType = type;
@@ -131,8 +127,7 @@ void Layout::copyClonedState(const Widget& model) {
         _endColor = layout->_endColor;
         _colorOpacity = layout->_colorOpacity;
         _colorVector = layout->_colorVector;
-        _imageFile = layout->_imageFile;
-        _imageTextureType = layout->_imageTextureType;
+        _image = layout->_image;
         _imageCapInsets = layout->_imageCapInsets;
         _imageColor = layout->_imageColor;
         _imageOpacity = layout->_imageOpacity;

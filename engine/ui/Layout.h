@@ -19,6 +19,7 @@
 #pragma once
 
 #include "engine/ui/Widget.h"
+#include "engine/ui/WidgetImage.h"
 
 namespace veng {
 namespace ui {
@@ -55,8 +56,8 @@ public:
     void setBackGroundColorVector(const Vec2& vector) { _colorVector = vector; }
     const Vec2& getBackGroundColorVector() const { return _colorVector; }
     void setBackGroundImage(const std::string& fileName, TextureResType texType = TextureResType::LOCAL);
-    const std::string& getBackGroundImageFile() const { return _imageFile; }
-    TextureResType getBackGroundImageTextureType() const { return _imageTextureType; }
+    const std::string& getBackGroundImageFile() const { return _image.getName(); }
+    TextureResType getBackGroundImageTextureType() const { return _image.getType(); }
     void removeBackGroundImage();
     void setBackGroundImageCapInsets(const Rect& capInsets) { _imageCapInsets = capInsets; }
     const Rect& getBackGroundImageCapInsets() const { return _imageCapInsets; }
@@ -66,8 +67,9 @@ public:
     uint8_t getBackGroundImageOpacity() const { return _imageOpacity; }
     void setBackGroundImageScale9Enabled(bool enabled) { _imageScale9Enabled = enabled; }
     bool isBackGroundImageScale9Enabled() const { return _imageScale9Enabled; }
-    // The stand-in loads no texture: zero.
-    const Size& getBackGroundImageTextureSize() const { return _imageTextureSize; }
+    // The background image's size (0 x 0 without one); the layout keeps its
+    // own size.
+    const Size& getBackGroundImageTextureSize() const { return _image.getSize(); }
 
     void setLoopFocus(bool loop) { _loopFocus = loop; }
     bool isLoopFocus() const { return _loopFocus; }
@@ -118,13 +120,11 @@ private:
     Color3B _endColor = Color3B::WHITE;
     uint8_t _colorOpacity = 255;
     Vec2 _colorVector = Vec2(0, -1);
-    std::string _imageFile;
-    TextureResType _imageTextureType = TextureResType::LOCAL;
+    WidgetImage _image;
     Rect _imageCapInsets;
     Color3B _imageColor = Color3B::WHITE;
     uint8_t _imageOpacity = 255;
     bool _imageScale9Enabled = false;
-    Size _imageTextureSize;
     bool _loopFocus = false;
     bool _passFocusToChild = true;
 };

@@ -7,6 +7,8 @@
 namespace veng {
 namespace ui {
 
+LoadingBar::LoadingBar() { _ignoreSize = true; }
+
 LoadingBar* LoadingBar::create() {
     auto* bar = new (std::nothrow) LoadingBar();
     if (bar && bar->init()) {
@@ -37,8 +39,8 @@ std::string LoadingBar::getDescription() const { return "LoadingBar"; }
 
 void LoadingBar::loadTexture(const std::string& texture, TextureResType texType) {
     noteCall("LoadingBar::loadTexture", texture, texType);
-    _textureName = texture;
-    _textureType = texType;
+    _image.load(texture, texType);
+    rendererSizeChanged();
 }
 
 void LoadingBar::setPercent(float percent) {
@@ -52,11 +54,10 @@ void LoadingBar::copyClonedState(const Widget& model) {
     Widget::copyClonedState(model);
     auto* bar = dynamic_cast<const LoadingBar*>(&model);
     if (!bar) return;
-    _textureName = bar->_textureName;
-    _textureType = bar->_textureType;
+    _image = bar->_image;
+    rendererSizeChanged();
     _direction = bar->_direction;
     _percent = bar->_percent;
-    _scale9Enabled = bar->_scale9Enabled;
     _capInsets = bar->_capInsets;
 }
 

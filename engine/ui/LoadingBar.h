@@ -1,11 +1,12 @@
 // A bar filled to a percentage (a float from 0 to 100: one past either end
-// reads that end) from the left or the right. The stand-in keeps the texture
-// name and type.
+// reads that end) from the left or the right. An adapting bar is its
+// image's size.
 #pragma once
 
 #include <string>
 
 #include "engine/ui/Widget.h"
+#include "engine/ui/WidgetImage.h"
 
 namespace veng {
 namespace ui {
@@ -14,7 +15,8 @@ class LoadingBar : public Widget {
 public:
     enum class Direction : int { LEFT = 0, RIGHT = 1 };
 
-    LoadingBar() = default;
+    // A bar adapts to its image from the start.
+    LoadingBar();
     static LoadingBar* create();
     static LoadingBar* create(const std::string& textureName, float percentage = 0);
     static LoadingBar* create(const std::string& textureName, TextureResType texType, float percentage = 0);
@@ -22,13 +24,14 @@ public:
     std::string getDescription() const override;
 
     void loadTexture(const std::string& texture, TextureResType texType = TextureResType::LOCAL);
-    const std::string& getTextureName() const { return _textureName; }
-    TextureResType getTextureType() const { return _textureType; }
+    const std::string& getTextureName() const { return _image.getName(); }
+    TextureResType getTextureType() const { return _image.getType(); }
+    Size getVirtualRendererSize() const override { return _image.getSize(); }
     void setDirection(Direction direction) { _direction = direction; }
     Direction getDirection() const { return _direction; }
     void setPercent(float percent);
     float getPercent() const { return _percent; }
-    void setScale9Enabled(bool enabled) { _scale9Enabled = enabled; }
+    void setScale9Enabled(bool enabled) { setScale9(enabled); }
     bool isScale9Enabled() const { return _scale9Enabled; }
     void setCapInsets(const Rect& capInsets) { _capInsets = capInsets; }
     const Rect& getCapInsets() const { return _capInsets; }
@@ -39,11 +42,9 @@ protected:
     Widget* createCloneInstance() override;
 
 private:
-    std::string _textureName;
-    TextureResType _textureType = TextureResType::LOCAL;
+    WidgetImage _image;
     Direction _direction = Direction::LEFT;
     float _percent = 100;
-    bool _scale9Enabled = false;
     Rect _capInsets;
 };
 

@@ -116,26 +116,22 @@ bool Scale9Sprite::initWithFile(const std::string& file) {
 
 bool Scale9Sprite::initWithSpriteFrame(SpriteFrame* spriteFrame, const Rect& capInsets) {
     noteCall("Scale9Sprite::initWithSpriteFrame", spriteFrame, capInsets);
-    Sprite* sprite = spriteFrame ? Sprite::createWithSpriteFrame(spriteFrame) : nullptr;
-    return sprite && applySprite(sprite, Rect::ZERO, false, Vec2::ZERO, Size::ZERO, capInsets);
+    return applyFrame(spriteFrame, capInsets);
 }
 
 bool Scale9Sprite::initWithSpriteFrame(SpriteFrame* spriteFrame) {
     noteCall("Scale9Sprite::initWithSpriteFrame", spriteFrame);
-    Sprite* sprite = spriteFrame ? Sprite::createWithSpriteFrame(spriteFrame) : nullptr;
-    return sprite && applySprite(sprite, Rect::ZERO, false, Vec2::ZERO, Size::ZERO, Rect::ZERO);
+    return applyFrame(spriteFrame, Rect::ZERO);
 }
 
 bool Scale9Sprite::initWithSpriteFrameName(const std::string& spriteFrameName, const Rect& capInsets) {
     noteCall("Scale9Sprite::initWithSpriteFrameName", spriteFrameName, capInsets);
-    Sprite* sprite = Sprite::createWithSpriteFrameName(spriteFrameName);
-    return sprite && applySprite(sprite, Rect::ZERO, false, Vec2::ZERO, Size::ZERO, capInsets);
+    return applyFrame(SpriteFrameCache::getInstance()->getSpriteFrameByName(spriteFrameName), capInsets);
 }
 
 bool Scale9Sprite::initWithSpriteFrameName(const std::string& spriteFrameName) {
     noteCall("Scale9Sprite::initWithSpriteFrameName", spriteFrameName);
-    Sprite* sprite = Sprite::createWithSpriteFrameName(spriteFrameName);
-    return sprite && applySprite(sprite, Rect::ZERO, false, Vec2::ZERO, Size::ZERO, Rect::ZERO);
+    return applyFrame(SpriteFrameCache::getInstance()->getSpriteFrameByName(spriteFrameName), Rect::ZERO);
 }
 
 bool Scale9Sprite::updateWithSprite(Sprite* sprite, const Rect& rect, bool rotated, const Rect& capInsets) {
@@ -162,12 +158,38 @@ Scale9Sprite* Scale9Sprite::resizableSpriteWithCapInsets(const Rect& capInsets) 
 
 void Scale9Sprite::setSpriteFrame(SpriteFrame* spriteFrame, const Rect& capInsets) {
     noteCall("Scale9Sprite::setSpriteFrame", spriteFrame, capInsets);
-    Sprite* sprite = spriteFrame ? Sprite::createWithSpriteFrame(spriteFrame) : nullptr;
-    applySprite(sprite, Rect::ZERO, false, Vec2::ZERO, Size::ZERO, capInsets);
+    if (!applyFrame(spriteFrame, capInsets))
+        applySprite(nullptr, Rect::ZERO, false, Vec2::ZERO, Size::ZERO, capInsets);
 }
 
 std::string Scale9Sprite::getDescription() const {
     return "<Scale9Sprite | Tag = " + std::to_string(getTag()) + ">";
+}
+
+void Scale9Sprite::setInsetLeft(float inset) {
+    const float right = _capInsets.getMaxX();
+    _capInsets.origin.x = inset;
+    _capInsets.size.width = right - inset;
+}
+
+void Scale9Sprite::setInsetTop(float inset) {
+    const float bottom = _capInsets.getMaxY();
+    _capInsets.origin.y = inset;
+    _capInsets.size.height = bottom - inset;
+}
+
+void Scale9Sprite::setInsetRight(float inset) {
+    _capInsets.size.width = _originalSize.width - inset - _capInsets.origin.x;
+}
+
+void Scale9Sprite::setInsetBottom(float inset) {
+    _capInsets.size.height = _originalSize.height - inset - _capInsets.origin.y;
+}
+
+bool Scale9Sprite::applyFrame(SpriteFrame* frame, const Rect& capInsets) {
+    Sprite* sprite = frame ? Sprite::createWithSpriteFrame(frame) : nullptr;
+    return sprite && applySprite(sprite, frame->getRect(), frame->isRotated(), frame->getOffset(),
+                                 frame->getOriginalSize(), capInsets);
 }
 
 bool Scale9Sprite::applySprite(Sprite* sprite, const Rect& rect, bool rotated, const Vec2& offset,
@@ -178,7 +200,6 @@ bool Scale9Sprite::applySprite(Sprite* sprite, const Rect& rect, bool rotated, c
     _spriteRotated = rotated;
     _offset = offset;
     _originalSize = originalSize.equals(Size::ZERO) ? _spriteRect.size : originalSize;
-    _preferredSize = _originalSize;
     _capInsets = capInsets;
     setContentSize(_originalSize);
     return true;

@@ -1,10 +1,11 @@
 // A nine-slice sprite: a node around an inner sprite whose cap insets mark
 // the corners that keep their size while the middle stretches to the
-// preferred size. The stand-in draws nothing: it keeps the inner sprite
-// (from a file, a sprite frame or a frame name), the sprite's rectangle,
-// cap insets, the four insets, preferred and original sizes, state, flips
-// and blend function. Its init and create forms note their calls in the
-// call recorder, so a test sees which form a binding reached.
+// preferred size, which is its content size. The stand-in draws nothing: it
+// keeps the inner sprite (from a file, a sprite frame or a frame name), the
+// sprite's rectangle, cap insets, original size, state, flips and blend
+// function. The four insets are the cap insets' distances from the original
+// image's edges. Its init and create forms note their calls in the call
+// recorder, so a test sees which form a binding reached.
 #pragma once
 
 #include <string>
@@ -68,16 +69,17 @@ public:
     const Rect& getSpriteRect() const { return _spriteRect; }
     void setCapInsets(const Rect& capInsets) { _capInsets = capInsets; }
     Rect getCapInsets() const { return _capInsets; }
-    void setInsetLeft(float inset) { _insetLeft = inset; }
-    float getInsetLeft() const { return _insetLeft; }
-    void setInsetTop(float inset) { _insetTop = inset; }
-    float getInsetTop() const { return _insetTop; }
-    void setInsetRight(float inset) { _insetRight = inset; }
-    float getInsetRight() const { return _insetRight; }
-    void setInsetBottom(float inset) { _insetBottom = inset; }
-    float getInsetBottom() const { return _insetBottom; }
-    void setPreferredSize(const Size& size) { _preferredSize = size; }
-    Size getPreferredSize() const { return _preferredSize; }
+    // Each inset moves its edge of the cap insets; the other edges stay.
+    void setInsetLeft(float inset);
+    float getInsetLeft() const { return _capInsets.origin.x; }
+    void setInsetTop(float inset);
+    float getInsetTop() const { return _capInsets.origin.y; }
+    void setInsetRight(float inset);
+    float getInsetRight() const { return _originalSize.width - _capInsets.getMaxX(); }
+    void setInsetBottom(float inset);
+    float getInsetBottom() const { return _originalSize.height - _capInsets.getMaxY(); }
+    void setPreferredSize(const Size& size) { setContentSize(size); }
+    Size getPreferredSize() const { return _contentSize; }
     Size getOriginalSize() const { return _originalSize; }
     void setState(State state) { _state = state; }
     State getState() const { return _state; }
@@ -97,16 +99,14 @@ private:
     // size, or the sprite's own when the rectangle is empty.
     bool applySprite(Sprite* sprite, const Rect& rect, bool rotated, const Vec2& offset,
                      const Size& originalSize, const Rect& capInsets);
+    // Takes the frame's sprite and geometry (its original size however its
+    // sheet trims or turns it); false for a null frame.
+    bool applyFrame(SpriteFrame* frame, const Rect& capInsets);
     RefPtr<Sprite> _sprite;
     Rect _spriteRect;
     bool _spriteRotated = false;
     Vec2 _offset;
     Rect _capInsets;
-    float _insetLeft = 0;
-    float _insetTop = 0;
-    float _insetRight = 0;
-    float _insetBottom = 0;
-    Size _preferredSize;
     Size _originalSize;
     State _state = State::NORMAL;
     bool _scale9Enabled = true;

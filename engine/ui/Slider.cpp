@@ -9,6 +9,8 @@
 namespace veng {
 namespace ui {
 
+Slider::Slider() { _ignoreSize = true; }
+
 Slider* Slider::create() {
     auto* slider = new (std::nothrow) Slider();
     if (slider && slider->init()) {
@@ -43,8 +45,8 @@ bool Slider::init() {
 void Slider::loadTexture(Texture texture, const char* function, const std::string& name,
                          TextureResType texType) {
     noteCall(function, name, texType);
-    _textureNames[texture] = name;
-    _textureTypes[texture] = texType;
+    _images[texture].load(name, texType);
+    if (texture == BAR) rendererSizeChanged();
 }
 
 void Slider::loadBarTexture(const std::string& fileName, TextureResType resType) {
@@ -111,12 +113,9 @@ void Slider::copyClonedState(const Widget& model) {
     Widget::copyClonedState(model);
     auto* slider = dynamic_cast<const Slider*>(&model);
     if (!slider) return;
-    for (int i = 0; i < 5; ++i) {
-        _textureNames[i] = slider->_textureNames[i];
-        _textureTypes[i] = slider->_textureTypes[i];
-    }
+    for (int i = 0; i < 5; ++i) _images[i] = slider->_images[i];
+    rendererSizeChanged();
     _percent = slider->_percent;
-    _scale9Enabled = slider->_scale9Enabled;
     _zoomScale = slider->_zoomScale;
     _capInsetsBar = slider->_capInsetsBar;
     _capInsetsProgressBar = slider->_capInsetsProgressBar;

@@ -1,11 +1,13 @@
-// A bar with a ball that sets an integer percentage. The stand-in keeps the
-// texture names (bar, progress bar, the ball's three states) and types.
+// A bar with a ball that sets an integer percentage, shown by five images
+// (bar, progress bar, the ball's three states). An adapting slider is its
+// bar's size; the ball and the progress bar keep their own.
 #pragma once
 
 #include <functional>
 #include <string>
 
 #include "engine/ui/Widget.h"
+#include "engine/ui/WidgetImage.h"
 
 namespace veng {
 namespace ui {
@@ -22,7 +24,8 @@ public:
     // The textures in the order the names are kept.
     enum Texture : int { BAR = 0, PROGRESS_BAR = 1, BALL_NORMAL = 2, BALL_PRESSED = 3, BALL_DISABLED = 4 };
 
-    Slider() = default;
+    // A slider adapts to its bar from the start.
+    Slider();
     static Slider* create();
     static Slider* create(const std::string& barTextureName, const std::string& normalBallTextureName,
                           TextureResType resType = TextureResType::LOCAL);
@@ -42,11 +45,12 @@ public:
                                     TextureResType resType = TextureResType::LOCAL);
     void loadSlidBallTextureDisabled(const std::string& disabled,
                                      TextureResType resType = TextureResType::LOCAL);
-    const std::string& getTextureName(Texture texture) const { return _textureNames[texture]; }
+    const std::string& getTextureName(Texture texture) const { return _images[texture].getName(); }
+    Size getVirtualRendererSize() const override { return _images[BAR].getSize(); }
 
     void setPercent(int percent) { _percent = percent; }
     int getPercent() const { return _percent; }
-    void setScale9Enabled(bool enabled) { _scale9Enabled = enabled; }
+    void setScale9Enabled(bool enabled) { setScale9(enabled); }
     bool isScale9Enabled() const { return _scale9Enabled; }
     void setZoomScale(float scale) { _zoomScale = scale; }
     float getZoomScale() const { return _zoomScale; }
@@ -80,10 +84,8 @@ private:
     void setPercentFromTouch(const Vec2& worldPoint);
     void loadTexture(Texture texture, const char* function, const std::string& name, TextureResType texType);
 
-    std::string _textureNames[5];
-    TextureResType _textureTypes[5] = {};
+    WidgetImage _images[5];
     int _percent = 0;
-    bool _scale9Enabled = false;
     float _zoomScale = 0.1f;
     Rect _capInsetsBar, _capInsetsProgressBar;
     ccSliderCallback _eventCallback;

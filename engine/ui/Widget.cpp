@@ -45,7 +45,7 @@ void Widget::setContentSize(const Size& size) {
     const Size parent = _parent ? _parent->getContentSize() : Size();
     if (parent.width > 0 && parent.height > 0)
         _sizePercent = Vec2(size.width / parent.width, size.height / parent.height);
-    applyContentSize(_ignoreSize ? getVirtualRendererSize() : size);
+    applyContentSize(shownSizeFor(size));
 }
 
 void Widget::applyContentSize(const Size& size) {
@@ -79,7 +79,7 @@ void Widget::followParentSize(const Size& parentSize) {
 
 void Widget::sizeByPercentOf(const Size& parentSize) {
     _customSize = Size(parentSize.width * _sizePercent.x, parentSize.height * _sizePercent.y);
-    if (!_ignoreSize) applyContentSize(_customSize);
+    applyContentSize(shownSizeFor(_customSize));
 }
 
 void Widget::placeByPercentOf(const Size& parentSize) {
@@ -101,8 +101,37 @@ void Widget::layoutParameterChanged() {
 }
 
 void Widget::ignoreContentAdaptWithSize(bool ignore) {
+    if (_scale9Enabled) {
+        if (ignore) return;
+        _ignoreSizeBeforeScale9 = false;
+    }
     _ignoreSize = ignore;
-    applyContentSize(ignore ? getVirtualRendererSize() : _customSize);
+    if (ignore && !sizedByPercent())
+        adaptToRenderer();
+    else
+        applyContentSize(_customSize);
+}
+
+void Widget::rendererSizeChanged() {
+    if (_ignoreSize && !sizedByPercent()) adaptToRenderer();
+}
+
+void Widget::adaptToRenderer() {
+    _customSize = getVirtualRendererSize();
+    applyContentSize(_customSize);
+}
+
+void Widget::setScale9(bool enabled) {
+    if (enabled == _scale9Enabled) return;
+    if (enabled) {
+        const bool ignoredBefore = _ignoreSize;
+        ignoreContentAdaptWithSize(false);
+        _ignoreSizeBeforeScale9 = ignoredBefore;
+        _scale9Enabled = true;
+    } else {
+        _scale9Enabled = false;
+        ignoreContentAdaptWithSize(_ignoreSizeBeforeScale9);
+    }
 }
 
 Size Widget::parentSize() const {
@@ -141,7 +170,7 @@ void Widget::updateSizeAndPosition(const Size& parentSize) {
     } else {
         _sizePercent = Vec2::ZERO;
     }
-    applyContentSize(_ignoreSize ? getVirtualRendererSize() : _customSize);
+    applyContentSize(shownSizeFor(_customSize));
 
     if (_positionType == PositionType::PERCENT) {
         placeByPercentOf(parentSize);
@@ -240,6 +269,8 @@ void Widget::copyClonedState(const Widget& model) {
     setScaleY(model.getScaleY());
     setRotation(model.getRotation());
     _ignoreSize = model._ignoreSize;
+    _scale9Enabled = model._scale9Enabled;
+    _ignoreSizeBeforeScale9 = model._ignoreSizeBeforeScale9;
     _sizeType = model._sizeType;
     _sizePercent = model._sizePercent;
     _positionType = model._positionType;

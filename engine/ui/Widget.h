@@ -57,8 +57,15 @@ public:
     const Size& getCustomSize() const { return _customSize; }
     virtual Size getLayoutSize() { return _contentSize; }
     // A plain widget draws nothing of its own: it is its own renderer.
+    // Widgets that show an image answer that image's size.
     virtual Node* getVirtualRenderer() { return this; }
     virtual Size getVirtualRendererSize() const { return _contentSize; }
+    // An adapting widget is its renderer's size; one that does not keeps the
+    // custom size: the size the script set last, or the renderer's size the
+    // widget took last while it adapted, so a widget that stops adapting
+    // keeps the size it shows. With nine-slice on, a widget does not adapt.
+    // A widget sized by percent in a parent is that share of the parent's
+    // size, whether or not it adapts.
     virtual void ignoreContentAdaptWithSize(bool ignore);
     bool isIgnoreContentAdaptWithSize() const { return _ignoreSize; }
 
@@ -215,6 +222,14 @@ protected:
     Size parentSize() const;
     // Sets the content size without touching the custom size.
     void applyContentSize(const Size& size);
+    // The renderer's size changed (a new image): an adapting widget takes it.
+    void rendererSizeChanged();
+    // Takes the renderer's size, as the custom size too.
+    void adaptToRenderer();
+    // Nine-slice stretches the image to the size set: switched on, the
+    // widget stops adapting (and refuses to start) until it is switched off,
+    // when it adapts again if it did before.
+    void setScale9(bool enabled);
 
     bool _touchEnabled = false;
     bool _swallowTouches = true;
@@ -230,6 +245,8 @@ protected:
     bool _flippedX = false;
     bool _flippedY = false;
     bool _ignoreSize = false;
+    bool _scale9Enabled = false;
+    bool _ignoreSizeBeforeScale9 = false;
     bool _unifySize = false;
     bool _layoutComponentEnabled = false;
     BrightStyle _brightStyle = BrightStyle::NONE;
@@ -250,6 +267,11 @@ private:
     // The parent's size is now `parentSize`: whichever of size and place
     // is by percent follows it.
     void followParentSize(const Size& parentSize);
+    bool sizedByPercent() const { return _sizeType == SizeType::PERCENT && _parent; }
+    // The size the widget shows for its custom size `custom`.
+    Size shownSizeFor(const Size& custom) const {
+        return _ignoreSize && !sizedByPercent() ? getVirtualRendererSize() : custom;
+    }
     void sizeByPercentOf(const Size& parentSize);
     void placeByPercentOf(const Size& parentSize);
     // The container arranges this widget again.

@@ -80,6 +80,33 @@ TEST_F(FileUtilsTest, SearchPathsAreTriedInOrderBeforeTheWorkDirectory) {
     EXPECT_EQ(files->getStringFromFile("a.txt"), "root");
 }
 
+// A path added in front is first after the call, whether or not the list
+// held it (it is then moved, not listed twice), and a file in several of the
+// folders is read from it; a path added at the back that is listed stays.
+TEST_F(FileUtilsTest, APathAddedInFrontIsSearchedFirst) {
+    for (const char* dir : {"a", "b", "c"}) work.write(std::string(dir) + "/f.txt", dir);
+    files->setSearchPaths({"a", "b"});
+    struct Step {
+        const char* path;
+        bool front;
+        std::vector<const char*> expected;
+    } steps[] = {
+        {"b", true, {"b", "a"}},         // listed
+        {"c", true, {"c", "b", "a"}},    // new
+        {"a/", true, {"a", "c", "b"}},   // listed, last
+        {"c", false, {"a", "c", "b"}},   // listed, at the back: stays
+        {"./b", true, {"b", "a", "c"}},  // listed, spelled another way
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.path) + (step.front ? " in front" : " at the back"));
+        files->addSearchPath(step.path, step.front);
+        std::vector<std::string> expected;
+        for (const char* dir : step.expected) expected.push_back(work.path() + dir + "/");
+        EXPECT_EQ(files->getSearchPaths(), expected);
+        EXPECT_EQ(files->getStringFromFile("f.txt"), step.expected.front());
+    }
+}
+
 TEST_F(FileUtilsTest, WritesCreatesAndRemoves) {
     ASSERT_TRUE(files->createDirectory(work.path() + "x/y/z"));
     std::string target = work.path() + "x/y/z/out.bin";

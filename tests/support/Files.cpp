@@ -1,6 +1,7 @@
 #include "tests/support/Files.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -8,6 +9,7 @@
 
 #include <fcntl.h>
 #include <minizip/zip.h>
+#include <zlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,6 +68,71 @@ bool writeZip(const std::string& path, const std::vector<ZipEntry>& entries) {
         if (zipCloseFileInZip(zip) != ZIP_OK) ok = false;
     }
     return zipClose(zip, nullptr) == ZIP_OK && ok;
+}
+
+namespace {
+
+void appendBigEndian(std::string& bytes, uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) bytes += static_cast<char>((value >> shift) & 0xFF);
+}
+
+// A PNG chunk: its length, type, data and the CRC of type and data.
+void appendChunk(std::string& png, const char* type, const std::string& data) {
+    appendBigEndian(png, static_cast<uint32_t>(data.size()));
+    const std::string typed = std::string(type, 4) + data;
+    png += typed;
+    appendBigEndian(png, static_cast<uint32_t>(
+                             crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()))));
+}
+
+std::string number(float value) {
+    std::ostringstream out;
+    out << value;
+    return out.str();
+}
+
+}  // namespace
+
+std::string pngImage(unsigned width, unsigned height) {
+    std::string header;
+    appendBigEndian(header, width);
+    appendBigEndian(header, height);
+    header += std::string("\x08\x06\0\0\0", 5);  // 8 bits, RGBA, deflate, no filter, no interlace
+    // Each row: its filter (none), then its pixels.
+    const std::string pixels(static_cast<size_t>(height) * (1 + static_cast<size_t>(width) * 4), '\0');
+    uLongf packedSize = compressBound(static_cast<uLong>(pixels.size()));
+    std::string packed(packedSize, '\0');
+    compress(reinterpret_cast<Bytef*>(&packed[0]), &packedSize, reinterpret_cast<const Bytef*>(pixels.data()),
+             static_cast<uLong>(pixels.size()));
+    packed.resize(packedSize);
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    appendChunk(png, "IHDR", header);
+    appendChunk(png, "IDAT", packed);
+    appendChunk(png, "IEND", "");
+    return png;
+}
+
+std::string spriteSheet(const std::string& textureFileName, const std::vector<SheetFrame>& frames) {
+    std::ostringstream plist;
+    plist << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+          << "<key>frames</key>\n<dict>\n";
+    for (const SheetFrame& f : frames) {
+        const float sourceWidth = f.sourceWidth > 0 ? f.sourceWidth : f.width;
+        const float sourceHeight = f.sourceHeight > 0 ? f.sourceHeight : f.height;
+        plist << "<key>" << f.name << "</key>\n<dict>\n"
+              << "<key>frame</key><string>{{" << number(f.x) << "," << number(f.y) << "},{" << number(f.width)
+              << "," << number(f.height) << "}}</string>\n"
+              << "<key>offset</key><string>{0,0}</string>\n"
+              << "<key>rotated</key>" << (f.rotated ? "<true/>" : "<false/>") << "\n"
+              << "<key>sourceColorRect</key><string>{{" << number((sourceWidth - f.width) / 2) << ","
+              << number((sourceHeight - f.height) / 2) << "},{" << number(f.width) << "," << number(f.height)
+              << "}}</string>\n"
+              << "<key>sourceSize</key><string>{" << number(sourceWidth) << "," << number(sourceHeight)
+              << "}</string>\n</dict>\n";
+    }
+    plist << "</dict>\n<key>metadata</key>\n<dict>\n<key>format</key><integer>2</integer>\n"
+          << "<key>textureFileName</key><string>" << textureFileName << "</string>\n</dict>\n</dict>\n</plist>\n";
+    return plist.str();
 }
 
 HeldFifo::HeldFifo(const std::string& path, const std::string& bytes) : _path(path) {

@@ -1,5 +1,5 @@
-// Files a test writes and reads back, zip archives made on the spot, and a
-// FIFO with a writer holding it open.
+// Files a test writes and reads back, zip archives, images and sprite
+// sheets made on the spot, and a FIFO with a writer holding it open.
 #pragma once
 
 #include <string>
@@ -25,6 +25,23 @@ struct ZipEntry {
 // Writes a zip archive (making its parent directories) whose entries carry
 // Unix modes; false when it could not be written.
 bool writeZip(const std::string& path, const std::vector<ZipEntry>& entries);
+
+// A complete PNG image of `width` x `height` transparent pixels (8-bit RGBA).
+std::string pngImage(unsigned width, unsigned height);
+
+// A frame of a sprite sheet: the rectangle it takes in the sheet's image
+// (its upright size: a turned frame takes height x width there), whether it
+// is stored turned, and the size of the image it was trimmed from (its
+// trimmed rectangle centred there).
+struct SheetFrame {
+    std::string name;
+    float x, y, width, height;
+    bool rotated = false;
+    float sourceWidth = 0, sourceHeight = 0;  // 0: the frame's own size
+};
+// The property list of a sprite sheet (the texture packers' format 2) over
+// the image file `textureFileName`, beside it.
+std::string spriteSheet(const std::string& textureFileName, const std::vector<SheetFrame>& frames);
 
 // A FIFO at `path` that a writer of the test's own holds open with `bytes`
 // waiting in it: a reader finds them and then no end, and an open for

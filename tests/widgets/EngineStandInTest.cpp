@@ -13,6 +13,7 @@
 #include "widgets/RichItem.h"
 #include "widgets/RichTextUI.h"
 
+#include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
 
 using veng::Label;
@@ -22,16 +23,6 @@ namespace {
 
 class EngineStandIn : public WidgetTest {
 protected:
-    // A PNG signature and IHDR chunk of the given size (no pixel data needed).
-    std::string pngHeader(uint32_t width, uint32_t height) {
-        std::string bytes("\x89PNG\r\n\x1a\n", 8);
-        bytes += std::string("\0\0\0\x0dIHDR", 8);
-        for (uint32_t v : {width, height})
-            for (int shift = 24; shift >= 0; shift -= 8) bytes += static_cast<char>((v >> shift) & 0xFF);
-        bytes += std::string(5, '\0');
-        return bytes;
-    }
-
     test_support::TempDir dir;
 };
 
@@ -109,7 +100,7 @@ TEST_F(EngineStandIn, ColourLayersKeepColourOpacityAndSize) {
 }
 
 TEST_F(EngineStandIn, SpritesTakeTheirSizeFromTheImageHeader) {
-    const std::string png = dir.write("face.png", pngHeader(24, 18));
+    const std::string png = dir.write("face.png", test_support::pngImage(24, 18));
     const std::string bad = dir.write("face.bin", "GIF89a...");
     veng::Sprite* sprite = veng::Sprite::create(png);
     ASSERT_NE(sprite, nullptr);
