@@ -92,35 +92,41 @@ void LayoutComponent::placeOwner() {
     owner->setPosition(at);
 }
 
+namespace {
+
+// The component gives its owner what it is given, and keeps it for a time
+// without one; it answers its owner's value, or what it kept.
+template <class T>
+void keepAndGive(T& kept, const T& value, Node* owner, void (Node::*give)(const T&)) {
+    kept = value;
+    if (owner) (owner->*give)(value);
+}
+template <class T>
+const T& ownersOrKept(const Node* owner, const T& (Node::*read)() const, const T& kept) {
+    return owner ? (owner->*read)() : kept;
+}
+
+}  // namespace
+
 void LayoutComponent::setAnchorPosition(const Vec2& point) {
-    _anchorPosition = point;
-    if (Node* owner = getOwner()) owner->setAnchorPoint(point);
+    keepAndGive(_anchorPosition, point, getOwner(), &Node::setAnchorPoint);
 }
 
 const Vec2& LayoutComponent::getAnchorPosition() const {
-    Node* owner = getOwner();
-    return owner ? owner->getAnchorPoint() : _anchorPosition;
+    return ownersOrKept(getOwner(), &Node::getAnchorPoint, _anchorPosition);
 }
 
 void LayoutComponent::setPosition(const Vec2& position) {
-    _position = position;
-    if (Node* owner = getOwner()) owner->setPosition(position);
+    keepAndGive(_position, position, getOwner(), static_cast<void (Node::*)(const Vec2&)>(&Node::setPosition));
 }
 
 const Vec2& LayoutComponent::getPosition() const {
-    Node* owner = getOwner();
-    return owner ? owner->getPosition() : _position;
+    return ownersOrKept(getOwner(), static_cast<const Vec2& (Node::*)() const>(&Node::getPosition), _position);
 }
 
-void LayoutComponent::setSize(const Size& size) {
-    _size = size;
-    if (Node* owner = getOwner()) owner->setContentSize(size);
-}
+void LayoutComponent::setSize(const Size& size) { keepAndGive(_size, size, getOwner(), &Node::setContentSize); }
 
-const Size& LayoutComponent::getSize() const {
-    Node* owner = getOwner();
-    return owner ? owner->getContentSize() : _size;
-}
+const Size& LayoutComponent::getSize() const { return ownersOrKept(getOwner(), &Node::getContentSize, _size); }
 
 }  // namespace ui
 }  // namespace veng
