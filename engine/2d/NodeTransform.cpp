@@ -89,12 +89,13 @@ void Node::setContentSize(const Size& contentSize) {
     _contentSize = contentSize;
     _anchorPointInPoints = Vec2(_contentSize.width * _anchorPoint.x, _contentSize.height * _anchorPoint.y);
     transformChanged();
-    if (resized && getChildrenCount() > 0) childrenFollowSize(this);
+    if (resized && _children.size() > _children.holes) childrenFollowSize(this);
 }
 
 void Node::childrenFollowSize(Node* resized) {
-    // The nodes whose children are still to be told: a child that is
-    // resized in turn joins them, for the pass under way to tell its own.
+    // The nodes whose children are still to be told (on the main thread, as
+    // every change to the tree): a child that is resized in turn joins them,
+    // for the pass under way to tell its own.
     static std::vector<RefPtr<Node>> pending;
     static bool underWay = false;
     pending.emplace_back(resized);

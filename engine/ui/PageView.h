@@ -7,16 +7,16 @@
 // A touch on the view swipes it: the pages follow the finger sideways, and
 // as it lets go a swipe across more than half a page (or the custom
 // threshold, when used) turns to the page beside, none past the first or
-// the last; a shorter one, or a cancelled touch, goes back.
+// the last; a shorter one, or a cancelled touch, goes back. A touch a widget
+// in a page claimed swipes once the view takes it over (ChildTouch.h), also
+// from inside a scrolling view of another direction in the page.
 //
 // scrollToPage makes the page asked for the current one at once, and the
 // pages move there from where they stand, steadily over the turning time
 // (kTurningTime), stepped by the frames while the view is on the stage; the
 // turning event comes as they arrive, once however often the same page is
 // asked for on the way. A touch that begins meanwhile takes the pages over
-// where they stand. A touch a widget
-// in a page claimed swipes once the view takes it over (ChildTouch.h), also
-// from inside a scrolling view of another direction in the page.
+// where they stand.
 #pragma once
 
 #include <functional>

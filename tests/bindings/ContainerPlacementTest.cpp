@@ -233,6 +233,18 @@ TEST_F(ContainerPlacementTest, AContainerArrangesByTheNextFrameAfterAChangeAndAr
         {kBox + "box:setVisible(false) b:setContentSize({width = 20, height = 40}) local hidden = frame(c)\n"
                 "box:setVisible(true) return hidden, frame(c)",
          "0,140, 0,120"},
+        // A list's items, placed by the same layout: again by the next frame
+        // after an item is resized, the list is resized or turned.
+        {"local l = ccui.ListView:create() l:setContentSize({width = 100, height = 100}) scene:addChild(l)\n"
+         "local x, y = widget(20, 30, 0, 0), widget(20, 40, 0, 0)\n"
+         "l:pushBackCustomItem(x) l:pushBackCustomItem(y) l:setItemsMargin(5) stepFrames(1)\n"
+         "local function frame(...) stepFrames(1) return at(...) end\n"
+         "local out = {at(x, y)}\n"
+         "x:setContentSize({width = 20, height = 10}) out[#out + 1] = frame(x, y)\n"
+         "l:setContentSize({width = 100, height = 200}) out[#out + 1] = frame(x, y)\n"
+         "l:setDirection(2) out[#out + 1] = frame(x, y)\n"
+         "return table.concat(out, '; ')",
+         "0,70 0,25; 0,90 0,45; 0,190 0,145; 0,95 25,80"},
         // A box in a box is placed as a child, and arranges its own children
         // in the same frame.
         {"local inner = ccui.VBox:create({width = 100, height = 100})\n"
