@@ -28,6 +28,9 @@ public:
     virtual void onEnter() {}
     virtual void onExit() {}
     virtual void update(float /*delta*/) {}
+    // The owner's parent was resized (Node::setContentSize): a component
+    // that places its owner in the parent does so again.
+    virtual void onOwnerParentResized() {}
 
     virtual bool isEnabled() const { return _enabled; }
     virtual void setEnabled(bool enabled) { _enabled = enabled; }
@@ -68,6 +71,9 @@ public:
     }
     void onExit() {
         if (!_components.empty()) tellEach(&Component::onExit);
+    }
+    void ownerParentResized() {
+        if (!_components.empty()) tellEach(&Component::onOwnerParentResized);
     }
 
 private:

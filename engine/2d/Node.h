@@ -603,6 +603,13 @@ protected:
     // (or puts it back) finds it stopped (or started) already.
     virtual void startStageWork() {}
     virtual void stopStageWork() {}
+    // This node's parent was resized: a node kind that takes its size or
+    // place from its parent's size follows it here, as do the components
+    // that place a node in its parent (Component::onOwnerParentResized).
+    // The children of each node resized, and theirs in turn, are told a
+    // level at a time, without recursion however deep the tree is.
+    virtual void parentResized() {}
+    static void childrenFollowSize(Node* resized);
 
     // Puts the node's body into the world of the node's scene, if it has one.
     void joinScenePhysicsWorld();

@@ -85,9 +85,32 @@ void Node::setAnchorPoint(const Vec2& anchorPoint) {
 }
 
 void Node::setContentSize(const Size& contentSize) {
+    const bool resized = !contentSize.equals(_contentSize);
     _contentSize = contentSize;
     _anchorPointInPoints = Vec2(_contentSize.width * _anchorPoint.x, _contentSize.height * _anchorPoint.y);
     transformChanged();
+    if (resized && _children.size() > _children.holes) childrenFollowSize(this);
+}
+
+void Node::childrenFollowSize(Node* resized) {
+    // The nodes whose children are still to be told (on the main thread, as
+    // every change to the tree): a child that is resized in turn joins them,
+    // for the pass under way to tell its own.
+    static std::vector<RefPtr<Node>> pending;
+    static bool underWay = false;
+    pending.emplace_back(resized);
+    if (underWay) return;
+    underWay = true;
+    while (!pending.empty()) {
+        const RefPtr<Node> node = std::move(pending.back());
+        pending.pop_back();
+        // What a child does here runs no script: the list stays as it is.
+        for (Node* child : withoutHoles(node->_children)) {
+            child->_components.ownerParentResized();
+            child->parentResized();
+        }
+    }
+    underWay = false;
 }
 
 void Node::setRotation3D(const Vec3& rotation) {

@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "engine/2d/Node.h"
-#include "engine/ui/Widget.h"
+#include "engine/ui/Layout.h"
 
 namespace veng {
 namespace ui {
@@ -65,6 +65,7 @@ void Helper::doLayout(Node* node) {
         if (auto* layout = dynamic_cast<LayoutRefreshing*>(child->getComponent(LayoutRefreshing::kName)))
             layout->refreshLayout();
     }
+    if (auto* layout = dynamic_cast<Layout*>(node)) layout->forceDoLayout();
 }
 
 Rect Helper::restrictCapInsetRect(const Rect& capInsets, const Size& size) {

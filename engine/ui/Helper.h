@@ -1,7 +1,7 @@
 // The widget helpers: depth-first searches of a widget tree by name, tag and
 // action tag, a UTF-8 substring by characters, a cap-inset rectangle kept
 // within a size, and doLayout, which has the layout components of a node's
-// children place them.
+// children place them and a layout node arrange its children.
 #pragma once
 
 #include <string>
@@ -44,11 +44,13 @@ public:
     static std::string getSubStringOfUTF8String(const std::string& text, unsigned int start,
                                                 unsigned int length);
 
-    // Turns doLayout on or off (on at start).
+    // Turns doLayout on or off (on at start), and with it the refreshing of
+    // layout components as their nodes' parents are resized.
     static void changeLayoutSystemActiveState(bool active) { _layoutActive = active; }
     static bool isLayoutSystemActive() { return _layoutActive; }
-    // Each child of `node` that has a parent and a layout component has it
-    // refresh the child's place; nothing for a null node or while off.
+    // Each child of `node` that has a layout component has it refresh the
+    // child's place; then `node`, if it is a layout, arranges its children
+    // at once. Nothing for a null node or while off.
     static void doLayout(Node* node);
 
     // The cap insets cut to lie within a rectangle of `size` at the origin:

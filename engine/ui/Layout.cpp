@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <new>
+#include <vector>
 
 #include "engine/base/CallObserver.h"
+#include "engine/ui/LinearPlacement.h"
+#include "engine/ui/RelativePlacement.h"
 
 namespace veng {
 namespace ui {
@@ -42,9 +45,74 @@ void Layout::setBackGroundImage(const std::string& fileName, TextureResType texT
 
 void Layout::removeBackGroundImage() { _image = WidgetImage(); }
 
+void Layout::setLayoutType(Type type) {
+    _layoutType = type;
+    for (Node* child : withoutHoles(_children))
+        if (auto* widget = dynamic_cast<Widget*>(child)) giveParameter(widget);
+    requestDoLayout();
+}
+
+void Layout::giveParameter(Widget* child) const {
+    if (child->getLayoutParameter()) return;
+    if (_layoutType == Type::VERTICAL || _layoutType == Type::HORIZONTAL)
+        child->setLayoutParameter(LinearLayoutParameter::create());
+    else if (_layoutType == Type::RELATIVE)
+        child->setLayoutParameter(RelativeLayoutParameter::create());
+}
+
+void Layout::childJoined(Widget* child) {
+    giveParameter(child);
+    requestDoLayout();
+}
+
+void Layout::childLeft(Node* child) {
+    Widget::childLeft(child);
+    requestDoLayout();
+}
+
+void Layout::reorderChild(Node* child, int localZOrder) {
+    Widget::reorderChild(child, localZOrder);
+    if (child && child->getParent() == this) requestDoLayout();
+}
+
+void Layout::onSizeChanged() {
+    Widget::onSizeChanged();
+    requestDoLayout();
+}
+
+void Layout::visit() {
+    if (_doLayoutDirty && _visible) doLayout();
+    Widget::visit();
+}
+
 void Layout::forceDoLayout() {
     _doLayoutDirty = true;
     doLayout();
+}
+
+void Layout::doLayout() {
+    if (!_doLayoutDirty) return;
+    _doLayoutDirty = false;
+    if (_layoutType != Type::VERTICAL && _layoutType != Type::HORIZONTAL && _layoutType != Type::RELATIVE)
+        return;
+    // In child order: local z, then arrival.
+    sortAllChildren();
+    std::vector<Widget*> widgets;
+    for (Node* child : withoutHoles(_children))
+        if (auto* widget = dynamic_cast<Widget*>(child)) widgets.push_back(widget);
+    if (_layoutType == Type::RELATIVE) {
+        placeRelatively(widgets, _contentSize);
+        return;
+    }
+    std::vector<LinearItem> items;
+    items.reserve(widgets.size());
+    for (Widget* widget : widgets) {
+        LayoutParameter* parameter = widget->getLayoutParameter();
+        const auto* linear = dynamic_cast<const LinearLayoutParameter*>(parameter);
+        items.push_back({widget, linear ? linear->getGravity() : LinearLayoutParameter::LinearGravity::NONE,
+                         parameter ? parameter->getMargin() : Margin()});
+    }
+    placeLinearly(items, _contentSize, _layoutType == Type::VERTICAL);
 }
 
 void Layout::copyClonedState(const Widget& model) {

@@ -3,8 +3,19 @@
 // under a clipping layout that take touches ask it whether it shows the
 // point (Node::isShownByClippingAncestors).
 // The background (a colour, a gradient between two colours, an image) is
-// kept as state; a layout of a linear or relative type keeps its type, and
-// the containers that arrange their children do so in doLayout.
+// kept as state.
+//
+// A layout of the vertical or horizontal type places its child widgets as
+// the linear layout does (LinearPlacement.h), one of the relative type as
+// the relative layout does (RelativePlacement.h); an absolute one leaves
+// them where the script put them. A child widget that joins a linear or
+// relative layout without a layout parameter is given one of the layout's
+// kind; the margins of any parameter count, and a parameter of the other
+// kind counts as none of this kind. The layout arranges its children in
+// doLayout once something that moves them has changed (a child joined,
+// left, was resized or reordered, its parameter changed, the layout was
+// resized or its type changed): as it is next drawn, or at once by
+// forceDoLayout. A layout that nothing changed arranges nothing.
 #pragma once
 
 #include "engine/ui/Widget.h"
@@ -29,7 +40,7 @@ public:
     bool isClippingEnabled() const { return _clippingEnabled; }
     void setClippingType(ClippingType type) { _clippingType = type; }
     ClippingType getClippingType() const { return _clippingType; }
-    virtual void setLayoutType(Type type) { _layoutType = type; }
+    virtual void setLayoutType(Type type);
     virtual Type getLayoutType() const { return _layoutType; }
 
     void setBackGroundColorType(BackGroundColorType type) { _colorType = type; }
@@ -69,9 +80,17 @@ public:
     void requestDoLayout() { _doLayoutDirty = true; }
     // Arranges the children now.
     void forceDoLayout();
-    // Arranges the children when asked to; containers that place their
-    // children override it.
-    virtual void doLayout() { _doLayoutDirty = false; }
+    // Arranges the children if something moved them since they were last
+    // arranged.
+    virtual void doLayout();
+    void visit() override;
+    void reorderChild(Node* child, int localZOrder) override;
+
+    // Told by a child widget whose size or layout parameter changed.
+    virtual void childPlacementChanged(Widget* /*child*/) { requestDoLayout(); }
+    // Told by a widget that joined the layout (on either of its lists),
+    // before its handlers hear of it.
+    void childJoined(Widget* child);
 
     // The part of the layout's rectangle, in world coordinates, that its
     // clipping ancestors leave visible.
@@ -83,10 +102,15 @@ protected:
     Widget* createCloneInstance() override;
     // With clipping on, what lies off the layout's rectangle is cut away.
     bool clipsAway(const Vec2& worldPoint) const override { return _clippingEnabled && !hitTest(worldPoint); }
+    void childLeft(Node* child) override;
+    void onSizeChanged() override;
 
     bool _doLayoutDirty = true;
 
 private:
+    // A child widget with no layout parameter gets one of this layout's kind.
+    void giveParameter(Widget* child) const;
+
     bool _clippingEnabled = false;
     ClippingType _clippingType = ClippingType::STENCIL;
     Type _layoutType = Type::ABSOLUTE;

@@ -1,6 +1,18 @@
-// A component that places and sizes its node inside the node's parent by
-// edges, margins, percentages and stretch flags. The stand-in keeps the
-// settings at their declared types and arranges nothing.
+// A component that places and sizes its node (its owner) inside the node's
+// parent by edges, margins, percentages and stretch flags, as refreshLayout
+// is called: by a script, by Helper::doLayout on the parent, and as the
+// parent's size changes (while the layout system is on, Helper.h). Across the parent (and the same way up it):
+// - the width: with stretch, what lies between the left and right margins;
+//   else with the percent width on, that share of the parent's width; else
+//   the node's own;
+// - the place: with stretch, between the margins; else at the left edge
+//   its left margin in, at the right edge its right margin in, centred
+//   between the margins (Center), or with no edge at the percent position
+//   when that is on, else where it is.
+// Each by the node's anchor point. Nothing while inactive, or for a node
+// without a parent. The size, position and anchor position the component
+// is given or asked for are its node's (kept by the component itself while
+// it has none). "Percent only" is kept as state.
 #pragma once
 
 #include "engine/2d/Component.h"
@@ -28,6 +40,7 @@ public:
     void setActiveEnabled(bool enabled) { _activeEnabled = enabled; }
     void setPercentOnlyEnabled(bool enabled) { _percentOnlyEnabled = enabled; }
     void refreshLayout() override;
+    void onOwnerParentResized() override;
 
     void setHorizontalEdge(HorizontalEdge edge) { _horizontalEdge = edge; }
     HorizontalEdge getHorizontalEdge() const { return _horizontalEdge; }
@@ -42,10 +55,10 @@ public:
     void setBottomMargin(float margin) { _bottomMargin = margin; }
     float getBottomMargin() const { return _bottomMargin; }
 
-    void setAnchorPosition(const Vec2& point) { _anchorPosition = point; }
-    const Vec2& getAnchorPosition() const { return _anchorPosition; }
-    void setPosition(const Vec2& position) { _position = position; }
-    const Vec2& getPosition() const { return _position; }
+    void setAnchorPosition(const Vec2& point);
+    const Vec2& getAnchorPosition() const;
+    void setPosition(const Vec2& position);
+    const Vec2& getPosition() const;
     void setPositionPercentXEnabled(bool enabled) { _positionPercentXEnabled = enabled; }
     bool isPositionPercentXEnabled() const { return _positionPercentXEnabled; }
     void setPositionPercentX(float percent) { _positionPercentX = percent; }
@@ -55,14 +68,15 @@ public:
     void setPositionPercentY(float percent) { _positionPercentY = percent; }
     float getPositionPercentY() const { return _positionPercentY; }
 
-    void setSize(const Size& size) { _size = size; }
-    const Size& getSize() const { return _size; }
-    void setSizeWidth(float width) { _size.width = width; }
-    float getSizeWidth() const { return _size.width; }
-    void setSizeHeight(float height) { _size.height = height; }
-    float getSizeHeight() const { return _size.height; }
-    void setUsingPercentContentSize(bool using_) { _usingPercentContentSize = using_; }
-    bool getUsingPercentContentSize() const { return _usingPercentContentSize; }
+    void setSize(const Size& size);
+    const Size& getSize() const;
+    void setSizeWidth(float width) { setSize(Size(width, getSize().height)); }
+    float getSizeWidth() const { return getSize().width; }
+    void setSizeHeight(float height) { setSize(Size(getSize().width, height)); }
+    float getSizeHeight() const { return getSize().height; }
+    // The percent width and height together.
+    void setUsingPercentContentSize(bool using_) { _percentWidthEnabled = _percentHeightEnabled = using_; }
+    bool getUsingPercentContentSize() const { return _percentWidthEnabled && _percentHeightEnabled; }
     void setPercentContentSize(const Vec2& percent) { _percentContentSize = percent; }
     const Vec2& getPercentContentSize() const { return _percentContentSize; }
     void setPercentWidthEnabled(bool enabled) { _percentWidthEnabled = enabled; }
@@ -79,6 +93,9 @@ public:
     bool isStretchHeightEnabled() const { return _stretchHeightEnabled; }
 
 private:
+    // What refreshLayout does.
+    void placeOwner();
+
     bool _activeEnabled = true;
     bool _percentOnlyEnabled = false;
     HorizontalEdge _horizontalEdge = HorizontalEdge::None;
@@ -94,7 +111,6 @@ private:
     bool _positionPercentYEnabled = false;
     float _positionPercentY = 0;
     Size _size;
-    bool _usingPercentContentSize = false;
     Vec2 _percentContentSize;
     bool _percentWidthEnabled = false;
     bool _percentHeightEnabled = false;

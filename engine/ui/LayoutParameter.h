@@ -2,14 +2,19 @@
 // for the linear and relative kinds a gravity or an alignment with the names
 // that relative placement refers to. A widget keeps its parameter (retained)
 // and hands a copy to its clones; a clone keeps the parameter's own class.
+// A change to a parameter reaches the containers of the widgets that keep
+// it, which arrange their children again by the next frame.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/base/Ref.h"
 
 namespace veng {
 namespace ui {
+
+class Widget;
 
 struct Margin {
     float left = 0;
@@ -36,7 +41,11 @@ public:
     }
 
     Type getLayoutType() const { return _layoutParameterType; }
-    void setMargin(const Margin& margin) { _margin = margin; }
+    void setMargin(const Margin& margin) {
+        if (margin == _margin) return;
+        _margin = margin;
+        changed();
+    }
     const Margin& getMargin() const { return _margin; }
 
     // A new parameter of this one's own class with its values.
@@ -49,12 +58,27 @@ public:
     virtual LayoutParameter* createCloneInstance() { return create(); }
     // Takes over `model`'s values (those its class shares); null does nothing.
     virtual void copyProperties(LayoutParameter* model) {
-        if (model) _margin = model->_margin;
+        if (!model) return;
+        _margin = model->_margin;
+        changed();
     }
 
+    // A widget that keeps this parameter (Widget::setLayoutParameter) is
+    // one of its holders until it lets go of it.
+    void addHolder(Widget* widget) { _holders.push_back(widget); }
+    void removeHolder(Widget* widget);
+
 protected:
+    // Tells the holders' containers that the parameter changed.
+    void changed();
+
     Type _layoutParameterType = Type::NONE;
     Margin _margin;
+
+private:
+    // Not retained: a holder retains the parameter, and leaves this list as
+    // it lets go of it.
+    std::vector<Widget*> _holders;
 };
 
 class LinearLayoutParameter : public LayoutParameter {
@@ -76,13 +100,17 @@ public:
         return parameter;
     }
 
-    void setGravity(LinearGravity gravity) { _gravity = gravity; }
+    void setGravity(LinearGravity gravity) {
+        if (gravity == _gravity) return;
+        _gravity = gravity;
+        changed();
+    }
     LinearGravity getGravity() const { return _gravity; }
 
     LayoutParameter* createCloneInstance() override { return create(); }
     void copyProperties(LayoutParameter* model) override {
-        LayoutParameter::copyProperties(model);
         if (auto* linear = dynamic_cast<LinearLayoutParameter*>(model)) _gravity = linear->_gravity;
+        LayoutParameter::copyProperties(model);
     }
 
 private:
@@ -123,22 +151,35 @@ public:
         return parameter;
     }
 
-    void setAlign(RelativeAlign align) { _align = align; }
+    void setAlign(RelativeAlign align) {
+        if (align == _align) return;
+        _align = align;
+        changed();
+    }
     RelativeAlign getAlign() const { return _align; }
     // The name other parameters' relative-to names refer to.
-    void setRelativeName(const std::string& name) { _relativeName = name; }
+    void setRelativeName(const std::string& name) {
+        if (name == _relativeName) return;
+        _relativeName = name;
+        changed();
+    }
     const std::string& getRelativeName() const { return _relativeName; }
-    void setRelativeToWidgetName(const std::string& name) { _relativeToWidgetName = name; }
+    // The relative name of the sibling that the sibling aligns refer to.
+    void setRelativeToWidgetName(const std::string& name) {
+        if (name == _relativeToWidgetName) return;
+        _relativeToWidgetName = name;
+        changed();
+    }
     const std::string& getRelativeToWidgetName() const { return _relativeToWidgetName; }
 
     LayoutParameter* createCloneInstance() override { return create(); }
     void copyProperties(LayoutParameter* model) override {
-        LayoutParameter::copyProperties(model);
         if (auto* relative = dynamic_cast<RelativeLayoutParameter*>(model)) {
             _align = relative->_align;
             _relativeName = relative->_relativeName;
             _relativeToWidgetName = relative->_relativeToWidgetName;
         }
+        LayoutParameter::copyProperties(model);
     }
 
 private:

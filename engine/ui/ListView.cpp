@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <new>
+#include <vector>
 
 #include "engine/base/CallObserver.h"
 #include "engine/base/RefPtr.h"
+#include "engine/ui/LinearPlacement.h"
 
 namespace veng {
 namespace ui {
@@ -86,6 +88,20 @@ void ListView::removeAllItems() {
     }
 }
 
+void ListView::containerChildChanged(Widget* child) {
+    if (_items.contains(child)) requestRefreshView();
+}
+
+void ListView::onSizeChanged() {
+    ScrollView::onSizeChanged();
+    requestRefreshView();
+}
+
+void ListView::setDirection(Direction direction) {
+    ScrollView::setDirection(direction);
+    requestRefreshView();
+}
+
 void ListView::setGravity(Gravity gravity) {
     _gravity = gravity;
     requestRefreshView();
@@ -97,7 +113,7 @@ void ListView::setItemsMargin(float margin) {
 }
 
 void ListView::doLayout() {
-    Layout::doLayout();
+    ScrollView::doLayout();
     if (_refreshViewDirty) refreshView();
 }
 
@@ -112,37 +128,29 @@ void ListView::refreshView() {
     const bool horizontal = getDirection() == Direction::HORIZONTAL;
     // The container grows to hold every item and their margins.
     float length = 0;
-    for (Widget* item : _items.all())
-        length += horizontal ? item->getContentSize().width : item->getContentSize().height;
+    for (Widget* item : _items.all()) {
+        const Size size = shownSize(item);
+        length += horizontal ? size.width : size.height;
+    }
     if (!_items.empty()) length += _itemsMargin * static_cast<float>(_items.size() - 1);
     const Size view = getContentSize();
     setInnerContainerSize(horizontal ? Size(std::max(length, view.width), view.height)
                                      : Size(view.width, std::max(length, view.height)));
-    const Size inner = getInnerContainerSize();
-    float along = horizontal ? 0 : inner.height;
+    // Each item after the first its margin after the one before; across, by
+    // the list's gravity.
+    using Linear = LinearLayoutParameter::LinearGravity;
+    Linear across = horizontal ? Linear::BOTTOM : Linear::LEFT;
+    if (horizontal && _gravity == Gravity::TOP) across = Linear::TOP;
+    if (horizontal && _gravity == Gravity::CENTER_VERTICAL) across = Linear::CENTER_VERTICAL;
+    if (!horizontal && _gravity == Gravity::RIGHT) across = Linear::RIGHT;
+    if (!horizontal && _gravity == Gravity::CENTER_HORIZONTAL) across = Linear::CENTER_HORIZONTAL;
+    std::vector<LinearItem> items;
+    items.reserve(_items.size());
     for (Widget* item : _items.all()) {
-        const Size size = item->getContentSize();
-        const Vec2 anchor = item->getAnchorPoint();
-        if (horizontal) {
-            // Left to right, placed across by the vertical gravity.
-            float y = size.height * anchor.y;
-            if (_gravity == Gravity::TOP)
-                y = inner.height - size.height * (1 - anchor.y);
-            else if (_gravity == Gravity::CENTER_VERTICAL)
-                y = inner.height / 2 - size.height * (0.5f - anchor.y);
-            item->setPosition(Vec2(along + size.width * anchor.x, y));
-            along += size.width + _itemsMargin;
-        } else {
-            // Top to bottom, placed across by the horizontal gravity.
-            float x = size.width * anchor.x;
-            if (_gravity == Gravity::RIGHT)
-                x = inner.width - size.width * (1 - anchor.x);
-            else if (_gravity == Gravity::CENTER_HORIZONTAL)
-                x = inner.width / 2 - size.width * (0.5f - anchor.x);
-            item->setPosition(Vec2(x, along - size.height * (1 - anchor.y)));
-            along -= size.height + _itemsMargin;
-        }
+        const float margin = items.empty() ? 0 : _itemsMargin;
+        items.push_back({item, across, horizontal ? Margin(margin, 0, 0, 0) : Margin(0, margin, 0, 0)});
     }
+    placeLinearly(items, getInnerContainerSize(), !horizontal);
 }
 
 void ListView::interceptTouchEvent(TouchEventType type, Widget* sender, Touch* touch) {

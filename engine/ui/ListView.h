@@ -1,7 +1,11 @@
 // A scroll view that keeps a list of item widgets and places them one after
 // another along its direction, its margin apart, aligned by its gravity
-// across it: at once by refreshView, and by itself after a change (an item
-// added or removed, requestRefreshView) as it is next drawn, or by doLayout.
+// across it, as the linear layout places a box's children
+// (LinearPlacement.h; a gravity of the other direction places them at the
+// left, or at the bottom): at once by refreshView, and by itself after a
+// change (an item added, removed or resized, the view resized, its
+// direction, gravity or margin changed, requestRefreshView) as it is next
+// drawn, or by doLayout.
 // It scrolls as a scroll view does: an item a drag took over is not
 // clicked. Default items are
 // clones of the item model. Null items and out-of-range indexes do nothing.
@@ -54,6 +58,7 @@ public:
     ssize_t getIndex(Widget* item) const { return _items.indexOf(item); }
     ssize_t getCurSelectedIndex() const { return _curSelectedIndex; }
 
+    void setDirection(Direction direction) override;
     void setGravity(Gravity gravity);
     Gravity getGravity() const { return _gravity; }
     void setItemsMargin(float margin);
@@ -81,6 +86,8 @@ protected:
     Widget* createCloneInstance() override;
     // An item that leaves the list, by whatever path, is no longer an item.
     void containerChildLeft(Node* child) override;
+    void containerChildChanged(Widget* child) override;
+    void onSizeChanged() override;
 
     ccListViewCallback _listViewEventCallback;
     ssize_t _curSelectedIndex = -1;

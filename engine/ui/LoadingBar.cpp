@@ -43,6 +43,11 @@ void LoadingBar::loadTexture(const std::string& texture, TextureResType texType)
     rendererSizeChanged();
 }
 
+void LoadingBar::setPercent(float percent) {
+    // Compared so that a percent that is no number reads 0.
+    _percent = percent > 100 ? 100 : percent > 0 ? percent : 0;
+}
+
 Widget* LoadingBar::createCloneInstance() { return LoadingBar::create(); }
 
 void LoadingBar::copyClonedState(const Widget& model) {

@@ -1,5 +1,6 @@
-// A bar filled to a percentage (a float, kept as given) from the left or the
-// right. An adapting bar is its image's size.
+// A bar filled to a percentage (a float from 0 to 100: one past either end
+// reads that end) from the left or the right. An adapting bar is its
+// image's size.
 #pragma once
 
 #include <string>
@@ -28,7 +29,7 @@ public:
     Size getVirtualRendererSize() const override { return _image.getSize(); }
     void setDirection(Direction direction) { _direction = direction; }
     Direction getDirection() const { return _direction; }
-    void setPercent(float percent) { _percent = percent; }
+    void setPercent(float percent);
     float getPercent() const { return _percent; }
     void setScale9Enabled(bool enabled) { setScale9(enabled); }
     bool isScale9Enabled() const { return _scale9Enabled; }

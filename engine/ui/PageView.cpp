@@ -1,13 +1,21 @@
 #include "engine/ui/PageView.h"
 
+#include <algorithm>
 #include <new>
 
 #include "engine/base/CallObserver.h"
 #include "engine/base/RefPtr.h"
+#include "engine/base/Scheduler.h"
 #include "engine/base/Touch.h"
 
 namespace veng {
 namespace ui {
+
+namespace {
+
+const char* const kTurningKey = "PageView::turning";
+
+}  // namespace
 
 PageView* PageView::create() {
     auto* view = new (std::nothrow) PageView();
@@ -63,6 +71,11 @@ void PageView::childLeft(Node* child) {
 void PageView::forgetPage(Layout* page) {
     const auto index = static_cast<size_t>(_pages.indexOf(page));
     _pages.erase(index);
+    if (_pages.empty()) {
+        // No page left to turn to.
+        _turning = _turnOwed = false;
+        _swipeOffset = 0;
+    }
     if (_curPageIndex >= static_cast<ssize_t>(_pages.size())) {
         // The current page went: every page moves beside the new one.
         _curPageIndex = _pages.empty() ? 0 : static_cast<ssize_t>(_pages.size()) - 1;
@@ -98,13 +111,53 @@ void PageView::addWidgetToPage(Widget* widget, ssize_t pageIndex, bool forceCrea
 void PageView::scrollToPage(ssize_t index) {
     noteCall("PageView::scrollToPage", index);
     if (index < 0 || index >= static_cast<ssize_t>(_pages.size())) return;
-    turnTo(index);
+    if (index == _curPageIndex && (_turning || (_swipeOffset == 0 && !_swiping))) return;
+    // The pages start from where they stand, the new page's offset from
+    // its place; a swipe under way is let go.
+    _swipeOffset += getContentSize().width * static_cast<float>(index - _curPageIndex);
+    _curPageIndex = index;
+    _swiping = false;
+    _turning = true;
+    _turnOwed = true;
+    _turnFrom = _swipeOffset;
+    _turnElapsed = 0;
+    placePages();
+    keepStepping();
+}
+
+void PageView::keepStepping() {
+    // An update of its own, stepped from the next frame on; off the stage,
+    // entering starts it.
+    if (isRunning() && _scheduler)
+        _scheduler->scheduleUpdate([this](float delta) { update(delta); }, this, 0, false, kTurningKey);
+}
+
+void PageView::startStageWork() {
+    Layout::startStageWork();
+    if (_turning) keepStepping();
+}
+
+void PageView::update(float delta) {
+    if (_turning) {
+        _turnElapsed += std::max(delta, 0.0f);
+        if (_turnElapsed < kTurningTime) {
+            _swipeOffset = _turnFrom * (1 - _turnElapsed / kTurningTime);
+            placePages();
+            return;
+        }
+        _turning = false;
+        turnTo(_curPageIndex);
+    }
+    // Idle (unless the turning's handler scrolled on), the view adds nothing
+    // to the frames.
+    if (!_turning) unschedule(kTurningKey);
 }
 
 void PageView::turnTo(ssize_t index) {
-    const bool turning = index != _curPageIndex;
+    const bool turning = index != _curPageIndex || _turnOwed;
     _curPageIndex = index;
     _swipeOffset = 0;
+    _turnOwed = false;
     placePages();
     if (turning) report(_eventCallback, EventType::TURNING);
 }
@@ -160,6 +213,7 @@ void PageView::follow(ChildTouch::Step step, Touch* touch) {
 
 void PageView::stopStageWork() {
     Layout::stopStageWork();
+    unschedule(kTurningKey);
     _childTouch.forget();
     if (!_swiping) return;
     _swiping = false;
@@ -168,8 +222,11 @@ void PageView::stopStageWork() {
 }
 
 void PageView::swipeFrom(Touch* touch) {
+    // The pages follow the finger from where they stand.
+    _turning = false;
+    unschedule(kTurningKey);
     _swiping = true;
-    _swipeStart = convertToNodeSpace(touch->getLocation()).x;
+    _swipeStart = convertToNodeSpace(touch->getLocation()).x - _swipeOffset;
 }
 
 void PageView::swipeAlong(Touch* touch) {

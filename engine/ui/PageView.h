@@ -10,6 +10,13 @@
 // the last; a shorter one, or a cancelled touch, goes back. A touch a widget
 // in a page claimed swipes once the view takes it over (ChildTouch.h), also
 // from inside a scrolling view of another direction in the page.
+//
+// scrollToPage makes the page asked for the current one at once, and the
+// pages move there from where they stand, steadily over the turning time
+// (kTurningTime), stepped by the frames while the view is on the stage; the
+// turning event comes as they arrive, once however often the same page is
+// asked for on the way. A touch that begins meanwhile takes the pages over
+// where they stand.
 #pragma once
 
 #include <functional>
@@ -45,8 +52,13 @@ public:
     Layout* getPage(ssize_t index) const { return _pages.at(index); }
     Vector<Layout*>& getPages() { return _pages.all(); }
 
-    // Shows the page at `index`; a change of page is reported as turning.
+    // The time the pages take to move to the page scrolled to.
+    static constexpr float kTurningTime = 0.2f;
+
+    // Turns to the page at `index` (see above); nothing for an index without
+    // a page, or for the page shown when the pages stand still.
     void scrollToPage(ssize_t index);
+    void update(float delta) override;
     ssize_t getCurPageIndex() const { return _curPageIndex; }
 
     void setCustomScrollThreshold(float threshold) { _customScrollThreshold = threshold; }
@@ -66,7 +78,9 @@ public:
     void interceptTouchEvent(TouchEventType type, Widget* sender, Touch* touch) override;
 
 protected:
-    // Off the stage the view hears no more of its touch: the pages go back.
+    // Off the stage the view hears no more of its touch: the pages go back;
+    // a turn under way waits for the view to come back on.
+    void startStageWork() override;
     void stopStageWork() override;
     void onSizeChanged() override;
     Widget* createCloneInstance() override;
@@ -80,8 +94,10 @@ private:
     // one: those before it have not moved.
     void placePages(size_t first = 0);
     void forgetPage(Layout* page);
-    // Shows the page at `index` (an index within the pages).
+    // Shows the page at `index` (an index within the pages) at once.
     void turnTo(ssize_t index);
+    // The frames step the pages while a turn runs.
+    void keepStepping();
     // A touch swipes the pages: from where it begins, along, and let go
     // (`turn`: it may turn the page; a cancelled one goes back).
     void swipeFrom(Touch* touch);
@@ -100,6 +116,13 @@ private:
     float _swipeStart = 0;
     float _swipeOffset = 0;
     ChildTouch _childTouch;
+    // A turn under way (scrollToPage): the pages move from `_turnFrom` (an
+    // offset from their places) to their places; its event is owed until
+    // the current page stands in place.
+    bool _turning = false;
+    bool _turnOwed = false;
+    float _turnFrom = 0;
+    float _turnElapsed = 0;
 };
 
 }  // namespace ui

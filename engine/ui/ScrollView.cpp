@@ -44,6 +44,11 @@ public:
     // The view goes first when a script keeps the container.
     void forgetView() { _view = nullptr; }
 
+    void childPlacementChanged(Widget* child) override {
+        Layout::childPlacementChanged(child);
+        if (_view) _view->containerChildChanged(child);
+    }
+
 protected:
     void childLeft(Node* child) override {
         Layout::childLeft(child);

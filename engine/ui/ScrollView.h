@@ -129,10 +129,17 @@ public:
 
     void copyClonedState(const Widget& model) override;
 
+    // The view's children are its inner container's, which has a layout
+    // type of its own: the view's type places nothing.
+    void doLayout() override { _doLayoutDirty = false; }
+
 protected:
     // Told once a child has left the inner container, by whatever path:
     // views that keep records of the container's children drop theirs.
     virtual void containerChildLeft(Node* /*child*/) {}
+    // Told when a widget in the inner container was resized or its layout
+    // parameter changed.
+    virtual void containerChildChanged(Widget* /*child*/) {}
     // On the stage the view steps a move under way; off it, no touch holds it.
     void startStageWork() override;
     void stopStageWork() override;

@@ -22,6 +22,7 @@ Widget::Widget() { _anchorPoint = Vec2(0.5f, 0.5f); }
 
 Widget::~Widget() {
     if (_focusedWidget == this) _focusedWidget = nullptr;
+    if (_layoutParameter) _layoutParameter->removeHolder(this);
     setTouchEnabled(false);
 }
 
@@ -44,12 +45,59 @@ void Widget::setContentSize(const Size& size) {
     const Size parent = _parent ? _parent->getContentSize() : Size();
     if (parent.width > 0 && parent.height > 0)
         _sizePercent = Vec2(size.width / parent.width, size.height / parent.height);
-    applyContentSize(_ignoreSize ? getVirtualRendererSize() : size);
+    applyContentSize(shownSizeFor(size));
 }
 
 void Widget::applyContentSize(const Size& size) {
+    const bool changed = !size.equals(_contentSize);
     ProtectedNode::setContentSize(size);
     onSizeChanged();
+    if (changed) sizeChanged();
+}
+
+void Widget::sizeChanged() {
+    if (_parentIsLayout && _parent) static_cast<Layout*>(_parent)->childPlacementChanged(this);
+}
+
+void Widget::parentResized() {
+    if (_parent) followParentSize(_parent->getContentSize());
+}
+
+void Widget::setParent(Node* parent) {
+    ProtectedNode::setParent(parent);
+    _parentIsLayout = dynamic_cast<Layout*>(_parent) != nullptr;
+    // Joined (not only named): its handlers have not run yet.
+    if (!_parent || !isListedUnder(this, _parent)) return;
+    followParentSize(_parent->getContentSize());
+    if (_parentIsLayout) static_cast<Layout*>(_parent)->childJoined(this);
+}
+
+void Widget::followParentSize(const Size& parentSize) {
+    if (_sizeType == SizeType::PERCENT) sizeByPercentOf(parentSize);
+    if (_positionType == PositionType::PERCENT) placeByPercentOf(parentSize);
+}
+
+void Widget::sizeByPercentOf(const Size& parentSize) {
+    _customSize = Size(parentSize.width * _sizePercent.x, parentSize.height * _sizePercent.y);
+    applyContentSize(shownSizeFor(_customSize));
+}
+
+void Widget::placeByPercentOf(const Size& parentSize) {
+    setPosition(Vec2(parentSize.width * _positionPercent.x, parentSize.height * _positionPercent.y));
+}
+
+void Widget::setLayoutParameter(LayoutParameter* parameter) {
+    LayoutParameter* const kept = _layoutParameter;
+    if (parameter != kept) {
+        if (kept) kept->removeHolder(this);
+        if (parameter) parameter->addHolder(this);
+        _layoutParameter = parameter;
+    }
+    layoutParameterChanged();
+}
+
+void Widget::layoutParameterChanged() {
+    if (_parentIsLayout && _parent) static_cast<Layout*>(_parent)->childPlacementChanged(this);
 }
 
 void Widget::ignoreContentAdaptWithSize(bool ignore) {
@@ -58,14 +106,14 @@ void Widget::ignoreContentAdaptWithSize(bool ignore) {
         _ignoreSizeBeforeScale9 = false;
     }
     _ignoreSize = ignore;
-    if (ignore)
+    if (ignore && !sizedByPercent())
         adaptToRenderer();
     else
         applyContentSize(_customSize);
 }
 
 void Widget::rendererSizeChanged() {
-    if (_ignoreSize) adaptToRenderer();
+    if (_ignoreSize && !sizedByPercent()) adaptToRenderer();
 }
 
 void Widget::adaptToRenderer() {
@@ -91,19 +139,24 @@ Size Widget::parentSize() const {
     return Director::getInstance()->getWinSize();
 }
 
+void Widget::setSizeType(SizeType type) {
+    _sizeType = type;
+    if (type == SizeType::PERCENT) setSizePercent(_sizePercent);
+}
+
+void Widget::setPositionType(PositionType type) {
+    _positionType = type;
+    if (type == PositionType::PERCENT) setPositionPercent(_positionPercent);
+}
+
 void Widget::setSizePercent(const Vec2& percent) {
     _sizePercent = percent;
-    if (_sizeType != SizeType::PERCENT || !_parent) return;
-    const Size parent = _parent->getContentSize();
-    _customSize = Size(parent.width * percent.x, parent.height * percent.y);
-    if (!_ignoreSize) applyContentSize(_customSize);
+    if (_sizeType == SizeType::PERCENT && _parent) sizeByPercentOf(_parent->getContentSize());
 }
 
 void Widget::setPositionPercent(const Vec2& percent) {
     _positionPercent = percent;
-    if (_positionType != PositionType::PERCENT || !_parent) return;
-    const Size parent = _parent->getContentSize();
-    setPosition(Vec2(parent.width * percent.x, parent.height * percent.y));
+    if (_positionType == PositionType::PERCENT && _parent) placeByPercentOf(_parent->getContentSize());
 }
 
 void Widget::updateSizeAndPosition() { updateSizeAndPosition(parentSize()); }
@@ -117,10 +170,10 @@ void Widget::updateSizeAndPosition(const Size& parentSize) {
     } else {
         _sizePercent = Vec2::ZERO;
     }
-    applyContentSize(_ignoreSize ? getVirtualRendererSize() : _customSize);
+    applyContentSize(shownSizeFor(_customSize));
 
     if (_positionType == PositionType::PERCENT) {
-        setPosition(Vec2(parentSize.width * _positionPercent.x, parentSize.height * _positionPercent.y));
+        placeByPercentOf(parentSize);
     } else if (hasArea) {
         _positionPercent = Vec2(_position.x / parentSize.width, _position.y / parentSize.height);
     } else {
@@ -240,7 +293,7 @@ void Widget::copyClonedState(const Widget& model) {
     _callbackName = model._callbackName;
     _callbackType = model._callbackType;
     LayoutParameter* parameter = model._layoutParameter;
-    _layoutParameter = parameter ? parameter->clone() : nullptr;
+    setLayoutParameter(parameter ? parameter->clone() : nullptr);
 }
 
 void Widget::setTouchEnabled(bool enabled) {

@@ -3,7 +3,12 @@
 //
 // Size and position are kept both in points and as a percent of the
 // parent's size; the size type and position type say which one leads when
-// updateSizeAndPosition fits the widget to a parent size. One widget at a
+// updateSizeAndPosition fits the widget to a parent size. A widget whose
+// size or position type is PERCENT takes its size or place from its
+// parent's size as it joins the parent, as the percent (or the type) is
+// set, and whenever the parent's content size changes (Node::parentResized).
+// A widget in a layout tells the layout when its size or
+// layout parameter changes, so the layout arranges it again. One widget at a
 // time has the focus. A clone is a new widget of the source's own class
 // carrying its properties (createCloneInstance, copyClonedState).
 #pragma once
@@ -59,15 +64,17 @@ public:
     // custom size: the size the script set last, or the renderer's size the
     // widget took last while it adapted, so a widget that stops adapting
     // keeps the size it shows. With nine-slice on, a widget does not adapt.
+    // A widget sized by percent in a parent is that share of the parent's
+    // size, whether or not it adapts.
     virtual void ignoreContentAdaptWithSize(bool ignore);
     bool isIgnoreContentAdaptWithSize() const { return _ignoreSize; }
 
     // Points or percent of the parent's size.
-    void setSizeType(SizeType type) { _sizeType = type; }
+    void setSizeType(SizeType type);
     SizeType getSizeType() const { return _sizeType; }
     void setSizePercent(const Vec2& percent);
     const Vec2& getSizePercent() const { return _sizePercent; }
-    void setPositionType(PositionType type) { _positionType = type; }
+    void setPositionType(PositionType type);
     PositionType getPositionType() const { return _positionType; }
     void setPositionPercent(const Vec2& percent);
     const Vec2& getPositionPercent() const { return _positionPercent; }
@@ -98,7 +105,7 @@ public:
     void setCallbackType(const std::string& type) { _callbackType = type; }
     const std::string& getCallbackType() const { return _callbackType; }
     // Retained while kept; null clears it.
-    void setLayoutParameter(LayoutParameter* parameter) { _layoutParameter = parameter; }
+    void setLayoutParameter(LayoutParameter* parameter);
     LayoutParameter* getLayoutParameter() const { return _layoutParameter; }
     void setUnifySizeEnabled(bool enabled) { _unifySize = enabled; }
     bool isUnifySizeEnabled() const { return _unifySize; }
@@ -127,6 +134,8 @@ public:
     }
     // The nearest ancestor that is a widget, or null.
     Widget* getWidgetParent() const;
+    // A widget that joins a parent takes its size and place by percent.
+    void setParent(Node* parent) override;
 
     const Vec2& getTouchBeganPosition() const { return _touchBeganPosition; }
     const Vec2& getTouchMovePosition() const { return _touchMovePosition; }
@@ -206,6 +215,7 @@ protected:
 
     // Called after the size changed.
     virtual void onSizeChanged() {}
+    void parentResized() override;
     // A new widget of this one's class, for clone.
     virtual Widget* createCloneInstance();
     // The parent's size, or the window's for a widget without a parent.
@@ -252,6 +262,21 @@ protected:
 
 private:
     friend class ChildTouch;
+    friend class LayoutParameter;
+
+    // The parent's size is now `parentSize`: whichever of size and place
+    // is by percent follows it.
+    void followParentSize(const Size& parentSize);
+    bool sizedByPercent() const { return _sizeType == SizeType::PERCENT && _parent; }
+    // The size the widget shows for its custom size `custom`.
+    Size shownSizeFor(const Size& custom) const {
+        return _ignoreSize && !sizedByPercent() ? getVirtualRendererSize() : custom;
+    }
+    void sizeByPercentOf(const Size& parentSize);
+    void placeByPercentOf(const Size& parentSize);
+    // The container arranges this widget again.
+    void sizeChanged();
+    void layoutParameterChanged();
 
     ccWidgetTouchCallback _touchEventCallback;
     ccWidgetClickCallback _clickEventCallback;
@@ -259,6 +284,8 @@ private:
     // Whether a scrolling container up the chain has taken the widget's
     // touch over: the others there then leave it (ChildTouch.h).
     bool _touchTakenOver = false;
+    // The parent is a layout, which hears of this widget's changes.
+    bool _parentIsLayout = false;
     static Widget* _focusedWidget;  // not retained: a widget clears it when it goes
     static bool _dpadNavigationEnabled;
 };

@@ -117,12 +117,14 @@ TEST_F(ScrollingContainerBindingsTest, ListViewKeepsItsItemsInOrder) {
 
 TEST_F(ScrollingContainerBindingsTest, PageViewKeepsItsPagesAndTheCurrentOne) {
     expectTable({
+        // The page asked for is the current one at once; off the stage the
+        // pages wait where they stand to move there.
         {"local v = sized(ccui.PageView:create(), 100, 50)\n"
          "for i = 1, 4 do local p = ccui.Layout:create() p:setName('p' .. i) v:addPage(p) end\n"
          "fresh(v.scrollToPage, v, '3')\n"
          "return called('PageView::scrollToPage'), v:getCurPageIndex(), names(v:getPages()), "
          "pos(v:getPage(3)), pos(v:getPage(0)), size(v:getPage(1):getContentSize())",
-         "PageView::scrollToPage(3), 3, p1 p2 p3 p4, 0,0, -300,0, 100x50"},
+         "PageView::scrollToPage(3), 3, p1 p2 p3 p4, 300,0, 0,0, 100x50"},
         {"local v = ccui.PageView:create()\n"
          "fresh(v.insertPage, v, ccui.Layout:create(), 2^31)\n"
          "local huge = called('PageView::insertPage')\n"

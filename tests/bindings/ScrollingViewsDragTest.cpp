@@ -255,7 +255,7 @@ TEST_F(ScrollingViewsDragTest, APageViewTurnsUnderASwipeOfMoreThanHalfAPage) {
                                "v:getPage(0):addChild(b)\n"
                                "b:addClickEventListener(function() seen[#seen + 1] = 'click' end)\n"
                                "swipe(-250) local swiped = v:getCurPageIndex() .. ' ' .. heard()\n"
-                               "v:scrollToPage(0) seen = {} tap(480, 270)\n"
+                               "v:scrollToPage(0) stepFrames(1, 0.2) seen = {} tap(480, 270)\n"
                                "return swiped, heard()",
          "1 turning0, click"},
     });

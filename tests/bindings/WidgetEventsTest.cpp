@@ -298,9 +298,9 @@ TEST_F(WidgetEventsTest, ATextFieldAtItsLimitTakesNothingAndSaysNothing) {
 
 TEST_F(WidgetEventsTest, ContainersReportPagesScrollsAndSelections) {
     expectTable({
-        {"local v = ccui.PageView:create() v:addEventListener(note('page'))\n"
+        {"local v = ccui.PageView:create() v:addEventListener(note('page')) scene:addChild(v)\n"
          "v:addPage(ccui.Layout:create()) v:addPage(ccui.Layout:create())\n"
-         "v:scrollToPage(1) v:scrollToPage(1) v:scrollToPage(5)\n"
+         "v:scrollToPage(1) v:scrollToPage(1) v:scrollToPage(5) stepFrames(1, 0.2)\n"
          "return table.concat(seen, '; '), v:getCurPageIndex()",
          "page ccui.PageView 0, 1"},
         {"seen = {} local v = ccui.ScrollView:create() v:setContentSize({width = 100, height = 100})\n"
