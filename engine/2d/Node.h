@@ -283,7 +283,9 @@ public:
     // "enter" is followed by no "exit"; a refused "exit" is owed, and told
     // before the node's next "enter" or "cleanup" (a node put back while its
     // exit is still refused hears no second "enter": the owed exit closes
-    // the pair when it next leaves).
+    // the pair when it next leaves). A child added to a node on the stage
+    // hears "enterTransitionFinish" at once only once that node's own
+    // transition has finished; before, it hears it with that node.
     // Handlers may change the tree while these steps walk it: the walk holds
     // the children it started with and skips those that have left, and a
     // node that a handler takes off (or puts back) while it enters (exits)
@@ -841,6 +843,10 @@ protected:
     bool _entered = false;
     bool _enterTransitionFinished = false;
     bool _exitTransitionStarted = false;
+    // Its own transition has finished since it last entered (its walk of
+    // onEnterTransitionDidFinish has begun): a child added now hears the
+    // end at once, one added before hears it with this node.
+    bool _transitionFinished = false;
     bool _cleanupOwed = false;  // entered since its last "cleanup"
     bool _cleanupDue = false;   // cleaned up while leaving, before its "exit"
     // Its "exit" was refused (nesting bound): told before its next "enter"
