@@ -42,11 +42,14 @@ Mat4 inverseOf(const Mat4& m) {
 }
 
 // The unit quaternion of the turn `q` gives; a zero or unreadable one is
-// no turn.
+// no turn. In double, where the squares of any float neither overflow nor
+// vanish: a quaternion is the turn of its direction at any length.
 Quaternion unitTurn(const Quaternion& q) {
-    const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    const double x = q.x, y = q.y, z = q.z, w = q.w;
+    const double length = std::sqrt(x * x + y * y + z * z + w * w);
     if (!(length > 0) || !std::isfinite(length)) return Quaternion();
-    return Quaternion(q.x / length, q.y / length, q.z / length, q.w / length);
+    return Quaternion(static_cast<float>(x / length), static_cast<float>(y / length),
+                      static_cast<float>(z / length), static_cast<float>(w / length));
 }
 
 // Where a rotational skew takes the node's axes in the plane, clockwise in
