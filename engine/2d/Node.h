@@ -270,6 +270,18 @@ public:
     Vec2 convertToWorldSpaceAR(const Vec2& nodePoint) const;
     Vec2 convertTouchToNodeSpace(class Touch* touch) const;
     virtual Rect getBoundingBox() const;
+    // Where a touch at the world point is on this node, in its space: what
+    // the hit tests of the nodes that take touches ask. For a node with no
+    // node turned about x or y on its way up, convertToNodeSpace's answer,
+    // at its cost; otherwise where the ray from the camera that sees it
+    // (its scene's default camera, or the running scene's) through the
+    // point meets its plane. False, with convertToNodeSpace's answer, when
+    // that ray meets the plane nowhere in front of the camera (it is seen
+    // edge on); with no camera, convertToNodeSpace's answer.
+    bool seenPointToNodeSpace(const Vec2& worldPoint, Vec2* local) const;
+    // Whether a touch at the world point is on this node within `rect`, of
+    // its own space (as seenPointToNodeSpace finds it).
+    bool isSeenPointInRect(const Vec2& worldPoint, const Rect& rect) const;
 
     // Life in the running scene. A node runs while its parent runs (a scene
     // while the director runs it): whether it is on the stage is kept here,
@@ -647,6 +659,8 @@ protected:
     // That product's 2-D form in `flat`, as the 2-D transforms compose it,
     // while no node on the way up is tilted; false when one is.
     bool flatTransformToWorld(AffineTransform* flat) const;
+    // seenPointToNodeSpace for a node with a tilted node on its way up.
+    bool tiltedSeenPointToNodeSpace(const Vec2& worldPoint, Vec2* local) const;
     // The turn a tilted node's transform takes (see getRotationQuat).
     Mat4 tiltedTurn() const;
     // The counts of bodies below (_bodiesBelow) of `from` and the nodes
