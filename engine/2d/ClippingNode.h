@@ -52,7 +52,7 @@ public:
 protected:
     // The region is in the node's own space.
     bool clipsAway(const Vec2& worldPoint) const override {
-        return _clippingEnabled && !_clippingRegion.containsPoint(convertToNodeSpace(worldPoint));
+        return _clippingEnabled && !isSeenPointInRect(worldPoint, _clippingRegion);
     }
 
 private:

@@ -91,8 +91,7 @@ MenuItem* Menu::itemForTouch(Touch* touch) const {
         auto* item = dynamic_cast<MenuItem*>(child);
         if (!item || !item->isVisible() || !item->isEnabled()) continue;
         const Size& size = item->getContentSize();
-        if (Rect(0, 0, size.width, size.height).containsPoint(item->convertToNodeSpace(location)))
-            topmost = item;
+        if (item->isSeenPointInRect(location, Rect(0, 0, size.width, size.height))) topmost = item;
     }
     // Where an ancestor clips the items away, none of them is shown there.
     return topmost && topmost->isShownByClippingAncestors(location) ? topmost : nullptr;

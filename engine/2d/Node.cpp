@@ -176,7 +176,9 @@ void Node::placeChild(Node* child, int localZOrder, Label&& label) {
         // Both held: the child's enter handler may remove it, or this node.
         RefPtr<Node> holdParent(this), holdChild(child);
         child->onEnter();
-        child->onEnterTransitionDidFinish();
+        // Until this node's own transition finishes, the child hears its
+        // end with it.
+        if (_transitionFinished) child->onEnterTransitionDidFinish();
     }
 }
 

@@ -270,6 +270,18 @@ public:
     Vec2 convertToWorldSpaceAR(const Vec2& nodePoint) const;
     Vec2 convertTouchToNodeSpace(class Touch* touch) const;
     virtual Rect getBoundingBox() const;
+    // Where a touch at the world point is on this node, in its space: what
+    // the hit tests of the nodes that take touches ask. For a node with no
+    // node turned about x or y on its way up, convertToNodeSpace's answer,
+    // at its cost; otherwise where the ray from the camera that sees it
+    // (its scene's default camera, or the running scene's) through the
+    // point meets its plane. False, with convertToNodeSpace's answer, when
+    // that ray meets the plane nowhere in front of the camera (it is seen
+    // edge on); with no camera, convertToNodeSpace's answer.
+    bool seenPointToNodeSpace(const Vec2& worldPoint, Vec2* local) const;
+    // Whether a touch at the world point is on this node within `rect`, of
+    // its own space (as seenPointToNodeSpace finds it).
+    bool isSeenPointInRect(const Vec2& worldPoint, const Rect& rect) const;
 
     // Life in the running scene. A node runs while its parent runs (a scene
     // while the director runs it): whether it is on the stage is kept here,
@@ -283,7 +295,9 @@ public:
     // "enter" is followed by no "exit"; a refused "exit" is owed, and told
     // before the node's next "enter" or "cleanup" (a node put back while its
     // exit is still refused hears no second "enter": the owed exit closes
-    // the pair when it next leaves).
+    // the pair when it next leaves). A child added to a node on the stage
+    // hears "enterTransitionFinish" at once only once that node's own
+    // transition has finished; before, it hears it with that node.
     // Handlers may change the tree while these steps walk it: the walk holds
     // the children it started with and skips those that have left, and a
     // node that a handler takes off (or puts back) while it enters (exits)
@@ -652,6 +666,8 @@ protected:
     // That product's 2-D form in `flat`, as the 2-D transforms compose it,
     // while no node on the way up is tilted; false when one is.
     bool flatTransformToWorld(AffineTransform* flat) const;
+    // seenPointToNodeSpace for a node with a tilted node on its way up.
+    bool tiltedSeenPointToNodeSpace(const Vec2& worldPoint, Vec2* local) const;
     // The turn a tilted node's transform takes (see getRotationQuat).
     Mat4 tiltedTurn() const;
     // The counts of bodies below (_bodiesBelow) of `from` and the nodes
@@ -848,6 +864,10 @@ protected:
     bool _entered = false;
     bool _enterTransitionFinished = false;
     bool _exitTransitionStarted = false;
+    // Its own transition has finished since it last entered (its walk of
+    // onEnterTransitionDidFinish has begun): a child added now hears the
+    // end at once, one added before hears it with this node.
+    bool _transitionFinished = false;
     bool _cleanupOwed = false;  // entered since its last "cleanup"
     bool _cleanupDue = false;   // cleaned up while leaving, before its "exit"
     // Its "exit" was refused (nesting bound): told before its next "enter"

@@ -129,6 +129,7 @@ void Node::onEnter() {
     }
     const unsigned int step = ++_lifeSteps;
     _running = true;
+    _transitionFinished = false;
     enterChildren(_children, step);
     // A child's handler took this node off before it entered: it never did.
     if (_lifeSteps != step) return;
@@ -156,6 +157,9 @@ void Node::onEnter() {
 }
 
 void Node::onEnterTransitionDidFinish() {
+    // Before its children's: a child added from their handlers hears the
+    // end at once, as the walk, which took the list before, misses it.
+    if (_running) _transitionFinished = true;
     // A child's handler that took this node off (or put it back, which
     // tells its own) meanwhile ends this one.
     const unsigned int step = _lifeSteps;

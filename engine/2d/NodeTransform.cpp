@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/2d/Camera.h"
 #include "engine/2d/NodeInternals.h"
 #include "engine/base/Touch.h"
+#include "engine/director/Director.h"
 
 namespace veng {
 
@@ -42,11 +44,42 @@ Mat4 inverseOf(const Mat4& m) {
 }
 
 // The unit quaternion of the turn `q` gives; a zero or unreadable one is
-// no turn.
+// no turn. In double, where the squares of any float neither overflow nor
+// vanish: a quaternion is the turn of its direction at any length.
 Quaternion unitTurn(const Quaternion& q) {
-    const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    const double x = q.x, y = q.y, z = q.z, w = q.w;
+    const double length = std::sqrt(x * x + y * y + z * z + w * w);
     if (!(length > 0) || !std::isfinite(length)) return Quaternion();
-    return Quaternion(q.x / length, q.y / length, q.z / length, q.w / length);
+    return Quaternion(static_cast<float>(x / length), static_cast<float>(y / length),
+                      static_cast<float>(z / length), static_cast<float>(w / length));
+}
+
+// Where the line from `from` through `to` meets the plane z = 0 of the
+// space that `toWorld` maps into the world, in that space: false where the
+// line runs along the plane (or the plane has no extent), or meets it
+// behind `from`. In double: the plane seen nearly edge on is steep.
+bool meetPlane(const Mat4& toWorld, const Vec3& from, const Vec3& to, Vec2* local) {
+    struct V {
+        double x, y, z;
+        V cross(const V& o) const { return {y * o.z - z * o.y, z * o.x - x * o.z, x * o.y - y * o.x}; }
+        double dot(const V& o) const { return x * o.x + y * o.y + z * o.z; }
+    };
+    // from + t (to - from) = origin + a xAxis + b yAxis, by Cramer's rule in
+    // the columns xAxis, yAxis and (from - to).
+    const V xAxis{toWorld.m[0], toWorld.m[1], toWorld.m[2]};
+    const V yAxis{toWorld.m[4], toWorld.m[5], toWorld.m[6]};
+    const V back{double(from.x) - to.x, double(from.y) - to.y, double(from.z) - to.z};
+    const V offset{from.x - double(toWorld.m[12]), from.y - double(toWorld.m[13]),
+                   from.z - double(toWorld.m[14])};
+    const V yBack = yAxis.cross(back);
+    const double det = xAxis.dot(yBack);
+    if (det == 0 || !std::isfinite(det)) return false;
+    const double a = offset.dot(yBack) / det;
+    const double b = xAxis.dot(offset.cross(back)) / det;
+    const double t = xAxis.dot(yAxis.cross(offset)) / det;
+    if (!(t >= 0) || !std::isfinite(a) || !std::isfinite(b)) return false;
+    *local = Vec2(static_cast<float>(a), static_cast<float>(b));
+    return true;
 }
 
 // Where a rotational skew takes the node's axes in the plane, clockwise in
@@ -311,6 +344,38 @@ Mat4 Node::getWorldToNodeTransform() const { return inverseOf(getNodeToWorldTran
 
 Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const {
     return PointApplyAffineTransform(worldPoint, getWorldToNodeAffineTransform());
+}
+
+bool Node::seenPointToNodeSpace(const Vec2& worldPoint, Vec2* local) const {
+    // A flat chain: convertToNodeSpace's arithmetic, and its cost.
+    AffineTransform flat;
+    if (flatTransformToWorld(&flat)) {
+        *local = PointApplyAffineTransform(worldPoint, AffineTransformInvert(flat));
+        return true;
+    }
+    return tiltedSeenPointToNodeSpace(worldPoint, local);
+}
+
+bool Node::isSeenPointInRect(const Vec2& worldPoint, const Rect& rect) const {
+    Vec2 local;
+    return seenPointToNodeSpace(worldPoint, &local) && rect.containsPoint(local);
+}
+
+// Out of the flat nodes' way.
+[[gnu::noinline]] bool Node::tiltedSeenPointToNodeSpace(const Vec2& worldPoint, Vec2* local) const {
+    const Scene* scene = getScene();
+    const Camera* camera = scene ? scene->getDefaultCamera() : nullptr;
+    if (!camera) camera = Camera::getDefaultCamera();
+    if (camera) {
+        // The ray under the point from the near plane to the far plane (the
+        // camera's window points have their origin top left).
+        const float fromTop = Director::getInstance()->getWinSize().height - worldPoint.y;
+        const Vec3 nearPoint = camera->unproject(Vec3(worldPoint.x, fromTop, 0));
+        const Vec3 farPoint = camera->unproject(Vec3(worldPoint.x, fromTop, 1));
+        if (meetPlane(ownTransformToWorld(), nearPoint, farPoint, local)) return true;
+    }
+    *local = convertToNodeSpace(worldPoint);
+    return !camera;
 }
 
 Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const {

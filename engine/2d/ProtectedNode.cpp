@@ -57,7 +57,7 @@ void ProtectedNode::addProtectedChild(Node* child, int localZOrder, int tag) {
     RefPtr<Node> holdParent(this), holdChild(child);
     if (_running && !child->isRunning()) {
         child->onEnter();
-        child->onEnterTransitionDidFinish();
+        if (_transitionFinished) child->onEnterTransitionDidFinish();  // as Node::addChild
     }
 }
 

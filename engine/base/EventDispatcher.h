@@ -81,8 +81,10 @@ public:
         _isEnabled = isEnabled;
         _switchedWhileSuspended = _suspensions > 0;
     }
-    // Whether input is dispatched now.
-    bool isEnabled() const { return reach() == Reach::EVERYONE; }
+    // The switch as the script last set it (true when never set), whatever
+    // suspends input meanwhile: a script that saves it and sets it back
+    // while a transition runs gets back what it set.
+    bool isEnabled() const { return _isEnabled; }
     // Each suspension holds input off until it is resumed; input comes back,
     // as the script's switch says, once none holds it. Unpaired calls to
     // resumeInput are ignored.

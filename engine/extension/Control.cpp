@@ -78,13 +78,14 @@ void Control::sendActionsForControlEvents(EventType controlEvents) {
 
 Vec2 Control::getTouchLocation(Touch* touch) {
     if (!touch) return Vec2::ZERO;
-    return convertToNodeSpace(touch->getLocation());
+    Vec2 local;
+    seenPointToNodeSpace(touch->getLocation(), &local);
+    return local;
 }
 
 bool Control::isTouchInside(Touch* touch) {
-    if (!touch) return false;
-    const Vec2 location = getTouchLocation(touch);
-    return Rect(0, 0, _contentSize.width, _contentSize.height).containsPoint(location);
+    return touch &&
+           isSeenPointInRect(touch->getLocation(), Rect(0, 0, _contentSize.width, _contentSize.height));
 }
 
 bool Control::hasVisibleParents() const { return !getParent() || getParent()->isVisibleWithAncestors(); }

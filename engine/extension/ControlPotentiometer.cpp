@@ -73,7 +73,9 @@ void ControlPotentiometer::needsLayout() {
 bool ControlPotentiometer::isTouchInside(Touch* touch) {
     if (!touch) return false;
     const float radius = std::min(_contentSize.width, _contentSize.height) / 2;
-    return distanceBetweenPointAndPoint(centre(), getTouchLocation(touch)) < radius;
+    Vec2 local;
+    return seenPointToNodeSpace(touch->getLocation(), &local) &&
+           distanceBetweenPointAndPoint(centre(), local) < radius;
 }
 
 void ControlPotentiometer::potentiometerBegan(Vec2 /*location*/) { setSelected(true); }

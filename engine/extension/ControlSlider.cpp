@@ -116,8 +116,8 @@ Vec2 ControlSlider::locationFromTouch(Touch* touch) {
 bool ControlSlider::isTouchInside(Touch* touch) {
     if (!touch) return false;
     const float thumbWidth = sizeOf(_thumbSprite).width;
-    return Rect(-thumbWidth / 2, 0, _contentSize.width + thumbWidth, _contentSize.height)
-        .containsPoint(getTouchLocation(touch));
+    return isSeenPointInRect(touch->getLocation(),
+                             Rect(-thumbWidth / 2, 0, _contentSize.width + thumbWidth, _contentSize.height));
 }
 
 void ControlSlider::takeSizeFromParts() {

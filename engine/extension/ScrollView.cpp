@@ -157,8 +157,7 @@ void ScrollView::updateTweenAction(float value, const std::string& key) {
 }
 
 bool ScrollView::clipsAway(const Vec2& worldPoint) const {
-    return _clippingToBounds &&
-           !Rect(0, 0, _viewSize.width, _viewSize.height).containsPoint(convertToNodeSpace(worldPoint));
+    return _clippingToBounds && !isSeenPointInRect(worldPoint, Rect(0, 0, _viewSize.width, _viewSize.height));
 }
 
 bool ScrollView::hasVisibleParents() const { return !getParent() || getParent()->isVisibleWithAncestors(); }
@@ -178,8 +177,7 @@ void ScrollView::didZoom() {
 
 bool ScrollView::onTouchBegan(Touch* touch, Event* /*event*/) {
     if (!touch || !_touchEnabled || _dragging || !isVisibleWithAncestors()) return false;
-    const Vec2 local = convertToNodeSpace(touch->getLocation());
-    if (!Rect(0, 0, _viewSize.width, _viewSize.height).containsPoint(local)) return false;
+    if (!isSeenPointInRect(touch->getLocation(), Rect(0, 0, _viewSize.width, _viewSize.height))) return false;
     _touchPoint = touch->getLocation();
     _dragging = true;
     _touchMoved = false;

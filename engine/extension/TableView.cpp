@@ -239,7 +239,8 @@ void TableView::removeCellAtIndex(ssize_t /*idx*/) { reloadData(); }
 
 ssize_t TableView::indexAt(Vec2 worldPoint) const {
     if (!_container) return -1;
-    const Vec2 local = getContainer()->convertToNodeSpace(worldPoint);
+    Vec2 local;
+    if (!getContainer()->seenPointToNodeSpace(worldPoint, &local)) return -1;
     const bool horizontal = _direction == Direction::HORIZONTAL;
     const float along = horizontal ? local.x : local.y;
     for (ssize_t i = 0; i < cellCount(); ++i) {

@@ -339,8 +339,7 @@ void Widget::setSwallowTouches(bool swallow) {
 }
 
 bool Widget::hitTest(const Vec2& worldPoint) const {
-    const Vec2 local = convertToNodeSpace(worldPoint);
-    return Rect(0, 0, _contentSize.width, _contentSize.height).containsPoint(local);
+    return isSeenPointInRect(worldPoint, Rect(0, 0, _contentSize.width, _contentSize.height));
 }
 
 Widget* Widget::getWidgetParent() const { return dynamic_cast<Widget*>(getParent()); }

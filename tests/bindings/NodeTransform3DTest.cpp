@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine/2d/Node.h"
 #include "tests/bindings/LuaCallTable.h"
@@ -184,6 +185,44 @@ TEST_F(NodeTransform3DTest, TheAnglesQuaternionAndSkewsAreOneRotation) {
         EXPECT_NEAR(turn.z, q.z, 1e-6) << turn.angles;
         EXPECT_NEAR(turn.w, q.w, 1e-6) << turn.angles;
         run("n:release()");
+    }
+}
+
+// Every finite quaternion but zero is the turn of its direction, however
+// long or short a float holds it: scaled, it turns the node as its unit one
+// does (where the node's axes go, and the angles read back); zero is no turn.
+TEST_F(NodeTransform3DTest, AQuaternionTurnsAsItsDirectionAtAnyLength) {
+    const char* const turned =
+        "local function turned(s, x, y, z, w)\n"
+        "  local n = node() n:setRotationQuat({x = s * x, y = s * y, z = s * z, w = s * w})\n"
+        "  local m = n:getNodeToWorldTransform()\n"
+        "  return at(m, 1, 0, 0) .. ' | ' .. at(m, 0, 1, 0) .. ' | ' .. at(m, 0, 0, 1) .. ' | ' .. "
+        "v(n:getRotation3D())\n"
+        "end\n";
+    EXPECT_EQ("1 0 0 | 0 -1 0 | 0 0 -1 | 180 0 0",
+              run(std::string(turned) + "return turned(1e20, 1, 0, 0, 0)"));
+    EXPECT_EQ("1 0 0 | 0 1 0 | 0 0 1 | 0 0 0", run(std::string(turned) + "return turned(1, 0, 0, 0, 0)"));
+    struct Direction {
+        const char* xyzw;
+        std::vector<const char*> scales;
+    };
+    const std::vector<const char*> anyDirection = {"1e-30", "1e-20", "1e-10", "0.5",  "7",
+                                                   "1e10",  "1e19",  "1e20",  "1e30", "1e37"};
+    std::vector<const char*> oneAxis = anyDirection;
+    oneAxis.insert(oneAxis.end(), {"1e-44", "1e-40", "1e38", "3e38"});  // the float's extremes
+    const Direction directions[] = {
+        {"1, 0, 0, 0", oneAxis},
+        {"0, 0, 1, 0", oneAxis},
+        {"0, 1, 0, 1", anyDirection},
+        {"1, 2, 3, 4", anyDirection},
+        {"-0.3, 0.1, 0.9, -0.2", anyDirection},
+    };
+    for (const Direction& d : directions) {
+        const std::string unit = run(std::string(turned) + "return turned(1, " + d.xyzw + ")");
+        EXPECT_NE("1 0 0 | 0 1 0 | 0 0 1 | 0 0 0", unit) << d.xyzw;
+        for (const char* scale : d.scales)
+            EXPECT_EQ(unit, run(std::string(turned) + "return turned(" + scale + ", " + d.xyzw + ")"))
+                << d.xyzw << " times " << scale;
     }
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/bindings/PointerStageTest.h"
 
@@ -83,32 +84,36 @@ private:
     }
 };
 
+// The transitions a script can make, each taking the scene b.
+const char* const kTransitionKinds[] = {
+    // clang-format off
+    "cc.TransitionFade:create(0.5, b)",
+    "cc.TransitionFade:create(0.5, b, {r = 1, g = 2, b = 3})",
+    "cc.TransitionCrossFade:create(0.5, b)",
+    "cc.TransitionSlideInL:create(0.5, b)",
+    "cc.TransitionSlideInB:create(0.5, b)",
+    "cc.TransitionMoveInR:create(0.5, b)",
+    "cc.TransitionFlipX:create(0.5, b)",
+    "cc.TransitionZoomFlipY:create(0.5, b, 1)",
+    "cc.TransitionPageTurn:create(0.5, b, true)",
+    "cc.TransitionProgressRadialCW:create(0.5, b)",
+    "cc.TransitionSplitRows:create(0.5, b)",
+    "cc.TransitionFadeUp:create(0.5, b)",
+    "cc.TransitionTurnOffTiles:create(0.5, b)",
+    "cc.TransitionShrinkGrow:create(0.5, b)",
+    "cc.TransitionRotoZoom:create(0.5, b)",
+    "cc.TransitionJumpZoom:create(0.5, b)",
+    "cc.TransitionScene:create(0.5, b)",
+    // clang-format on
+};
+
 TEST_F(TransitionInputTest, NoListenerHearsInputWhileATransitionOfAnyKindRuns) {
-    const char* const kinds[] = {
-        "cc.TransitionFade:create(0.5, b)",
-        "cc.TransitionFade:create(0.5, b, {r = 1, g = 2, b = 3})",
-        "cc.TransitionCrossFade:create(0.5, b)",
-        "cc.TransitionSlideInL:create(0.5, b)",
-        "cc.TransitionSlideInB:create(0.5, b)",
-        "cc.TransitionMoveInR:create(0.5, b)",
-        "cc.TransitionFlipX:create(0.5, b)",
-        "cc.TransitionZoomFlipY:create(0.5, b, 1)",
-        "cc.TransitionPageTurn:create(0.5, b, true)",
-        "cc.TransitionProgressRadialCW:create(0.5, b)",
-        "cc.TransitionSplitRows:create(0.5, b)",
-        "cc.TransitionFadeUp:create(0.5, b)",
-        "cc.TransitionTurnOffTiles:create(0.5, b)",
-        "cc.TransitionShrinkGrow:create(0.5, b)",
-        "cc.TransitionRotoZoom:create(0.5, b)",
-        "cc.TransitionJumpZoom:create(0.5, b)",
-        "cc.TransitionScene:create(0.5, b)",
-    };
-    for (const char* kind : kinds) {
+    for (const char* kind : kTransitionKinds) {
         // A touch begun before the transition: its claimers are the first
         // scene's node and the fixed listener, which alone still runs after.
         // Then a tap during a second transition.
         EXPECT_EQ(
-            "true false true, a began fixed began mouse, , fixed ended mouse b began fixed began mouse "
+            "true true true, a began fixed began mouse, , fixed ended mouse b began fixed began mouse "
             "b ended fixed ended mouse key, ",
             run(std::string("local a, b = scenes() listen('fixed') listenToMouseAndKeys()\n"
                             "local function make(b) return ") +
@@ -135,6 +140,63 @@ TEST_F(TransitionInputTest, NoListenerHearsInputWhileATransitionOfAnyKindRuns) {
     }
 }
 
+// The dispatcher answers the script's own switch, whatever transitions run:
+// a script that saves it, turns input off while a scene loads and restores
+// what it saved, before a transition, in the incoming scene's enter handler,
+// in a frame of the transition or after it, reads back what it set and has
+// input back once the transition has ended; one that turns input off for
+// good keeps it off. A key sent after the transition tells.
+TEST_F(TransitionInputTest, TheDispatcherAnswersTheScriptsOwnSwitch) {
+    const std::string save = "saved = d:isEnabled() d:setEnabled(false) ";
+    const std::string restore = "d:setEnabled(saved) ";
+    struct Case {
+        std::string before, entering, during, after;
+        const char* expected;  // what was saved, the switch at the end, what the key reached
+    };
+    const Case cases[] = {
+        {save + restore, "", "", "", "true true key"},
+        {save, restore, "", "", "true true key"},
+        {save, "", restore, "", "true true key"},
+        {"", save + restore, "", "", "true true key"},
+        // Saved in the enter handler, restored while the transition runs.
+        {"", save, restore, "", "true true key"},
+        {"", save, "", restore, "true true key"},
+        {"", "", save + restore, "", "true true key"},
+        {"", "", save, restore, "true true key"},
+        {"", "", "", save + restore, "true true key"},
+        // Off for good, before, inside or after the transition.
+        {"d:setEnabled(false) " + save, restore, "", "", "false false "},
+        {"", "d:setEnabled(false)", "", "", "nil false "},
+        {"", "", "d:setEnabled(false)", "", "nil false "},
+        {"d:setEnabled(false)", save, "", restore, "false false "},
+    };
+    std::vector<std::string> launches;
+    for (const char* kind : kTransitionKinds)
+        launches.push_back(std::string("director:replaceScene(") + kind + ")");
+    launches.push_back("director:pushScene(cc.TransitionSlideInR:create(0.5, b))");
+    for (const std::string& launch : launches) {
+        for (const Case& c : cases) {
+            EXPECT_EQ(c.expected,
+                      run("saved = nil local a, b = scenes() listenToMouseAndKeys()\n"
+                          "local loading = true\n"
+                          "b:registerScriptHandler(function(e)\n"
+                          "  if e == 'enter' and loading then loading = false " +
+                          c.entering + " end end)\n" + c.before + "\n" + launch +
+                          " stepFrames(2)\n"
+                          "local running = tolua.type(director:getRunningScene()) ~= 'cc.Scene'\n" +
+                          c.during + "\nstepFrames(40)\n" + c.after +
+                          "\nheard() key()\n"
+                          "return (running and tostring(saved) or 'too late') .. ' ' .. "
+                          "tostring(d:isEnabled()) .. ' ' .. "
+                          "heard()"))
+                << launch << "\n"
+                << c.before << " / " << c.entering << " / " << c.during << " / " << c.after;
+            run("d:setEnabled(true) d:removeAllEventListeners()\n"
+                "director:popToRootScene() stepFrames(3) director:getRunningScene():removeAllChildren()");
+        }
+    }
+}
+
 TEST_F(TransitionInputTest, InputStaysOffUntilTheLastRunningTransitionLeaves) {
     expectEach({
         // A transition given as another's incoming scene runs after it:
@@ -145,7 +207,7 @@ TEST_F(TransitionInputTest, InputStaysOffUntilTheLastRunningTransitionLeaves) {
          "stepFrames(20) local handedOver = d:isEnabled() tap(300, 300)\n"
          "stepFrames(20) local last = d:isEnabled() tap(300, 300)\n"
          "return first, handedOver, last, heard()",
-         "false, false, true, b began b ended"},
+         "true, true, true, b began b ended"},
         // Replaced before it ends, it turns input on as it leaves.
         {"local a, b = scenes()\n"
          "director:replaceScene(cc.TransitionFade:create(10, b)) stepFrames(2)\n"
@@ -153,7 +215,7 @@ TEST_F(TransitionInputTest, InputStaysOffUntilTheLastRunningTransitionLeaves) {
          "local c = cc.Scene:create() local nodeC = cc.Node:create() c:addChild(nodeC) listen('c', nodeC)\n"
          "director:replaceScene(c) stepFrames(2) tap(300, 300)\n"
          "return during, d:isEnabled(), heard()",
-         "false, true, c began c ended"},
+         "true, true, c began c ended"},
         // Pushed and popped: off while each transition runs.
         {"local a, b = scenes()\n"
          "director:pushScene(cc.TransitionSlideInR:create(0.2, b)) stepFrames(2) local pushing = "
@@ -161,7 +223,7 @@ TEST_F(TransitionInputTest, InputStaysOffUntilTheLastRunningTransitionLeaves) {
          "stepFrames(20) local pushed = d:isEnabled() tap(300, 300)\n"
          "director:popScene() stepFrames(2) local popped = d:isEnabled() tap(300, 300)\n"
          "return pushing, pushed, popped, heard()",
-         "false, true, true, b began b ended a began a ended"},
+         "true, true, true, b began b ended a began a ended"},
         // A transition that finishes at once lets input through in the frame
         // after the switch.
         {"local a, b = scenes()\n"
